@@ -1,0 +1,34 @@
+#pragma once
+// EventList: an ordered list of callbacks set in the scene (a target component's registered
+// handler with an optional argument, or an object's `SetActive`) plus listeners added at run time.
+// Firing calls them in order; a binding whose target is gone is skipped.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/value.h"
+
+namespace engine {
+
+struct EventBinding {
+  ObjectHandle object;        // the target object (for `SetActive`, and the owner of `component`)
+  ComponentHandle component;  // the target component, none for object handlers
+  std::string handler;
+  Value argument;
+};
+
+class EventList {
+ public:
+  std::vector<EventBinding> bindings;
+
+  void add_listener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  void remove_all_listeners() { listeners_.clear(); }
+  void fire() const;
+  bool empty() const { return bindings.empty() && listeners_.empty(); }
+  std::size_t size() const { return bindings.size() + listeners_.size(); }
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+};
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#include "engine/core/object.h"
+
+#include "engine/base/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+GameObject* resolve_object(Id id) {
+  World* w = World::current();
+  return w ? w->resolve_object(id) : nullptr;
+}
+Component* resolve_component(Id id) {
+  World* w = World::current();
+  return w ? w->resolve_component(id) : nullptr;
+}
+
+// ---------------------------------------------------------------- Component
+
+std::string_view Component::type_name() const { return type_ ? std::string_view(type_->name) : "?"; }
+
+void Component::set_enabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  object_->world().component_enabled_changed(*this);
+}
+
+bool Component::active_and_enabled() const { return enabled_ && object_->active_in_hierarchy(); }
+
+SequenceHandle Component::start(Sequence sequence) { return object_->world().start_sequence(*this, std::move(sequence)); }
+
+SequenceHandle Component::start(std::string_view sequence_name) {
+  const auto* make = type_->sequence(sequence_name);
+  if (!make) {
+    log::error("{}: {} has no sequence named {}", object_->path(), type_name(), sequence_name);
+    return {};
+  }
+  return start((*make)(*this));
+}
+
+void Component::stop(SequenceHandle handle) { object_->world().stop_sequence(handle); }
+void Component::stop_all_sequences() { object_->world().stop_sequences_of(*this); }
+void Component::invoke(std::string_view handler_name, double seconds) {
+  object_->world().invoke(*this, handler_name, seconds);
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::~GameObject() = default;
+
+std::string GameObject::path() const {
+  std::string p = "/" + name_;
+  for (const GameObject* o = parent_; o; o = o->parent_) p = "/" + o->name_ + p;
+  return p;
+}
+
+void GameObject::set_active(bool on) {
+  if (active_self_ == on) return;
+  active_self_ = on;
+  if (!world_->constructing()) update_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+GameObject* GameObject::child(std::string_view name) const {
+  for (GameObject* c : children_)
+    if (c->name_ == name) return c;
+  return nullptr;
+}
+
+GameObject* GameObject::find(std::string_view relative_path) const {
+  const GameObject* at = this;
+  while (!relative_path.empty() && at) {
+    auto slash = relative_path.find('/');
+    std::string_view part = relative_path.substr(0, slash);
+    if (!part.empty()) at = at->child(part);
+    relative_path = slash == std::string_view::npos ? std::string_view{} : relative_path.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(at);
+}
+
+void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
+  if (parent == parent_) return;
+  for (const GameObject* p = parent; p; p = p->parent_)
+    if (p == this) {
+      log::error("{}: cannot become a child of its own descendant {}", path(), parent->path());
+      return;
+    }
+  Vec3 pos = position();
+  Quat rot = rotation();
+  auto& old_list = parent_ ? parent_->children_ : world_->roots_;
+  std::erase(old_list, this);
+  parent_ = parent;
+  (parent_ ? parent_->children_ : world_->roots_).push_back(this);
+  if (keep_world_pose) set_pose(pos, rot);
+  if (!world_->constructing()) update_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+Vec3 GameObject::lossy_scale() const {
+  Vec3 s = local_.scale;
+  for (const GameObject* p = parent_; p; p = p->parent_) s = {s.x * p->local_.scale.x, s.y * p->local_.scale.y, s.z * p->local_.scale.z};
+  return s;
+}
+
+Vec3 GameObject::transform_point(Vec3 p) const {
+  Vec3 s = lossy_scale();
+  return position() + rotation().rotate({p.x * s.x, p.y * s.y, p.z * s.z});
+}
+
+Vec3 GameObject::position() const { return parent_ ? parent_->transform_point(local_.position) : local_.position; }
+
+Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * local_.rotation : local_.rotation; }
+
+void GameObject::set_position(Vec3 w) {
+  if (!parent_) {
+    local_.position = w;
+    return;
+  }
+  Vec3 local = parent_->rotation().conjugate().rotate(w - parent_->position());
+  Vec3 s = parent_->lossy_scale();
+  auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  local_.position = {safe(local.x, s.x), safe(local.y, s.y), safe(local.z, s.z)};
+}
+
+void GameObject::set_rotation(Quat w) {
+  local_.rotation = (parent_ ? parent_->rotation().conjugate() * w : w).normalized();
+}
+
+void GameObject::set_pose(Vec3 p, Quat r) {
+  set_position(p);
+  set_rotation(r);
+}
+
+Component* GameObject::add(const TypeInfo& type) {
+  if (!type.create) {
+    log::error("{}: {} cannot be added (not a concrete component type)", path(), type.name);
+    return nullptr;
+  }
+  return attach(type.create(), type);
+}
+
+Component* GameObject::get(const TypeInfo& type) const {
+  for (auto& c : components_)
+    if (type.is_instance && type.is_instance(*c)) return c.get();
+  return nullptr;
+}
+
+Component* GameObject::attach(std::unique_ptr<Component> c, const TypeInfo& type) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  raw->type_ = &type;
+  components_.push_back(std::move(c));
+  world_->attach_component(*this, *raw);
+  return raw;
+}
+
+void GameObject::update_active_in_hierarchy(bool parent_active) { world_->propagate_active(*this, parent_active); }
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#pragma once
+// Scene objects and components.
+//
+// An object is active in the hierarchy when it and all its parents are active. A component has its
+// own enabled flag, independent of its object. Lifecycle of a component:
+//   created   once, when its object is first active in the hierarchy (at load, spawn or activation);
+//   enabled   each time it becomes enabled while its object is active in the hierarchy;
+//   start     once, before its first frame tick;
+//   frame / physics / late ticks while enabled and active;
+//   disabled  on the way back;
+//   destroyed once (only if it was created).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class World;
+struct TypeInfo;
+class Sequence;
+struct SequenceHandle;
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& object() const { return *object_; }
+  Id id() const { return id_; }
+  const TypeInfo& type() const { return *type_; }
+  std::string_view type_name() const;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool on);
+  bool active_and_enabled() const;
+
+  // Timed sequences owned by this component; the first steps run inside the call.
+  SequenceHandle start(Sequence sequence);
+  SequenceHandle start(std::string_view sequence_name);  // a registered named sequence
+  void stop(SequenceHandle handle);
+  void stop_all_sequences();
+  // Calls a registered handler by name after `seconds` scaled seconds.
+  void invoke(std::string_view handler_name, double seconds);
+
+  // Lifecycle hooks.
+  virtual void on_created() {}
+  virtual void on_enable() {}
+  virtual void on_start() {}
+  virtual void on_frame() {}
+  virtual void on_physics() {}
+  virtual void on_late() {}
+  virtual void on_disable() {}
+  virtual void on_destroyed() {}
+  // Physics callbacks reach enabled components on active objects; `other` owns the other collider.
+  virtual void on_trigger_enter(GameObject& /*other*/) {}
+  virtual void on_trigger_stay(GameObject& /*other*/) {}
+  virtual void on_trigger_leave(GameObject& /*other*/) {}
+  virtual void on_collision_enter(GameObject& /*other*/) {}
+  virtual void on_focus(bool /*has_focus*/) {}
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  Id id_{};
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool live_ = false;  // on_enable delivered, on_disable not yet
+  bool destroy_pending_ = false;
+  std::uint32_t tick_slots_[3] = {~0u, ~0u, ~0u};
+  std::uint32_t start_slot_ = ~0u;
+  std::uint32_t sequences_ = 0;  // live sequences it owns
+};
+
+struct Transform {
+  Vec3 position;  // local
+  Quat rotation;  // local
+  Vec3 scale{1, 1, 1};
+};
+
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  Id id() const { return id_; }
+  World& world() const { return *world_; }
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  std::string path() const;  // "/Root/Child", for messages and the console
+
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  void set_active(bool on);
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  GameObject* child(std::string_view name) const;
+  GameObject* find(std::string_view relative_path) const;  // "A/B/C"
+  void set_parent(GameObject* parent, bool keep_world_pose = true);
+
+  // Transform: local values as stored; world pose computed through the parents.
+  Transform& local() { return local_; }
+  const Transform& local() const { return local_; }
+  Vec3 position() const;
+  Quat rotation() const;
+  void set_position(Vec3 world_position);
+  void set_rotation(Quat world_rotation);
+  void set_pose(Vec3 world_position, Quat world_rotation);
+  Vec3 forward() const { return rotation().rotate({0, 0, 1}); }
+  Vec3 right() const { return rotation().rotate({1, 0, 0}); }
+  Vec3 up() const { return rotation().rotate({0, 1, 0}); }
+  Vec3 lossy_scale() const;
+  Vec3 transform_point(Vec3 local_point) const;
+
+  template <typename T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <typename T>
+  T* get_in_children(bool include_inactive = false) const;
+  template <typename T>
+  T* add();
+  Component* add(const TypeInfo& type);
+  Component* get(const TypeInfo& type) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  bool persistent() const { return persistent_; }
+  bool destroy_pending() const { return destroy_pending_; }
+
+ private:
+  friend class World;
+  friend class Component;
+  explicit GameObject(World& world) : world_(&world) {}
+  Component* attach(std::unique_ptr<Component> c, const TypeInfo& type);
+  void update_active_in_hierarchy(bool parent_active);
+
+  World* world_;
+  Id id_{};
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;
+  bool persistent_ = false;
+  bool destroy_pending_ = false;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Transform local_;
+  std::uint64_t load_serial_ = 0;  // which scene load brought it
+};
+
+template <typename T>
+Id Ref<T>::id_of(T* target) {
+  return target->id();
+}
+
+}  // namespace engine

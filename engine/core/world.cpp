@@ -1,0 +1,620 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/log.h"
+#include "engine/platform/platform.h"
+#if __has_include("engine/prefs/prefs_store.h")
+#include "engine/prefs/prefs_store.h"
+#define HAVE_PREFS 1
+#endif
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-9;  // sums of frame steps must not miss a wait by a rounding
+}  // namespace
+
+struct World::SequenceEntry {
+  Sequence::Handle handle;
+  Id owner;  // component
+  Id self;
+  bool running = false;
+  bool cancelled = false;
+  bool done = false;
+};
+
+
+World* World::current() { return g_current; }
+
+World::World() : previous_(g_current) { g_current = this; }
+
+World::~World() {
+  // Tear down without callbacks into half-destroyed state: end sequences, then drop objects.
+  for (auto& e : sequences_)
+    if (!e->done && e->handle) e->handle.destroy();
+  sequences_.clear();
+  std::vector<GameObject*> roots = roots_;
+  for (GameObject* r : roots) destroy_now(*r);
+  g_current = previous_;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::create_object(std::string name, GameObject* parent) {
+  auto* o = new GameObject(*this);
+  o->name_ = std::move(name);
+  o->id_ = objects_.insert(o);
+  o->load_serial_ = load_serial_;
+  ++object_count_;
+  o->parent_ = parent;
+  (parent ? parent->children_ : roots_).push_back(o);
+  if (constructing()) {
+    if (!parent || std::find(constructed_.begin(), constructed_.end(), parent->id_) == constructed_.end())
+      constructed_.push_back(o->id_);
+  } else {
+    propagate_active(*o, parent ? parent->active_in_hierarchy_ : true);
+  }
+  return o;
+}
+
+void World::begin_construction() { ++construction_depth_; }
+
+void World::end_construction() {
+  if (--construction_depth_ > 0) return;
+  std::vector<Id> made;
+  made.swap(constructed_);
+  for (Id id : made)
+    if (GameObject* o = objects_.get(id)) {
+      // Only the tops of what was made: their parents were there before.
+      if (o->parent_ && std::find(made.begin(), made.end(), o->parent_->id_) != made.end()) continue;
+      propagate_active(*o, o->parent_ ? o->parent_->active_in_hierarchy_ : true);
+    }
+}
+
+void World::attach_component(GameObject& o, Component& c) {
+  c.id_ = components_.insert(&c);
+  if (!o.active_in_hierarchy_) return;
+  create_component(c);
+  if (o.active_in_hierarchy_ && c.enabled_ && !c.live_) enable_component(c);
+}
+
+void World::propagate_active(GameObject& o, bool parent_active) {
+  bool now = parent_active && o.active_self_;
+  if (now == o.active_in_hierarchy_) return;
+  o.active_in_hierarchy_ = now;
+  if (now) {
+    deliver_created_and_enabled(o);
+  } else {
+    deliver_disabled(o);
+  }
+  if (o.active_in_hierarchy_ != now) return;  // a callback flipped it back and propagated already
+  std::vector<GameObject*> kids = o.children_;
+  for (GameObject* k : kids)
+    if (k->parent_ == &o) propagate_active(*k, o.active_in_hierarchy_);
+}
+
+void World::deliver_created_and_enabled(GameObject& o) {
+  for (std::size_t i = 0; i < o.components_.size() && o.active_in_hierarchy_; ++i) {
+    Component& c = *o.components_[i];
+    if (c.destroy_pending_) continue;
+    if (!c.created_) create_component(c);
+    if (o.active_in_hierarchy_ && c.enabled_ && !c.live_) enable_component(c);
+  }
+}
+
+void World::deliver_disabled(GameObject& o) {
+  end_sequences_of_object(o);
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (c.live_) disable_component(c);
+  }
+  for (System* s : systems_) s->object_deactivated(o);
+}
+
+void World::create_component(Component& c) {
+  c.created_ = true;
+  c.on_created();
+}
+
+void World::enable_component(Component& c) {
+  c.live_ = true;
+  enter_ticks(c);
+  if (!c.started_ && c.start_slot_ == ~0u) {
+    c.start_slot_ = static_cast<std::uint32_t>(pending_start_.size());
+    pending_start_.push_back(&c);
+  }
+  c.on_enable();
+}
+
+void World::disable_component(Component& c) {
+  c.live_ = false;
+  leave_ticks(c);
+  if (c.start_slot_ != ~0u) {
+    pending_start_[c.start_slot_] = nullptr;
+    c.start_slot_ = ~0u;
+  }
+  c.on_disable();
+}
+
+void World::component_enabled_changed(Component& c) {
+  if (!c.object_->active_in_hierarchy_ || !c.created_ || c.destroy_pending_) return;
+  if (c.enabled_ && !c.live_) enable_component(c);
+  else if (!c.enabled_ && c.live_) disable_component(c);
+}
+
+void World::enter_ticks(Component& c) {
+  for (int p = 0; p < 3; ++p) {
+    if (!c.type_->has_tick[p] || c.tick_slots_[p] != ~0u) continue;
+    c.tick_slots_[p] = static_cast<std::uint32_t>(ticks_[p].size());
+    ticks_[p].push_back(&c);
+  }
+}
+
+void World::leave_ticks(Component& c) {
+  for (int p = 0; p < 3; ++p) {
+    if (c.tick_slots_[p] == ~0u) continue;
+    ticks_[p][c.tick_slots_[p]] = nullptr;
+    c.tick_slots_[p] = ~0u;
+  }
+}
+
+void World::run_ticks(int phase) {
+  auto& list = ticks_[phase];
+  const std::size_t n = list.size();  // ones that join during the pass tick from the next pass
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_) continue;
+    switch (phase) {
+      case 0: c->on_frame(); break;
+      case 1: c->on_physics(); break;
+      default: c->on_late(); break;
+    }
+  }
+  // Compact, keeping order.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]) continue;
+    list[i]->tick_slots_[phase] = static_cast<std::uint32_t>(out);
+    list[out++] = list[i];
+  }
+  list.resize(out);
+}
+
+void World::run_pending_starts() {
+  // Starts may enable more components, which start in the same pass.
+  for (std::size_t i = 0; i < pending_start_.size(); ++i) {
+    Component* c = pending_start_[i];
+    if (!c) continue;
+    pending_start_[i] = nullptr;
+    c->start_slot_ = ~0u;
+    if (!c->live_ || c->started_) continue;
+    c->started_ = true;
+    c->on_start();
+  }
+  pending_start_.clear();
+}
+
+void World::mark_persistent(GameObject* object) {
+  if (!object) return;
+  GameObject* root = object;
+  while (root->parent_) root = root->parent_;
+  root->persistent_ = true;
+}
+
+void World::destroy(GameObject* object) {
+  if (!object || object->destroy_pending_) return;
+  object->destroy_pending_ = true;
+  destroy_queue_.push_back(object->id_);
+}
+
+void World::destroy(Component* component) {
+  if (!component || component->destroy_pending_) return;
+  component->destroy_pending_ = true;
+  component_destroy_queue_.push_back(component->id_);
+}
+
+void World::flush_destroys() {
+  while (!destroy_queue_.empty() || !component_destroy_queue_.empty()) {
+    std::vector<Id> components;
+    components.swap(component_destroy_queue_);
+    for (Id id : components)
+      if (Component* c = components_.get(id)) destroy_component_now(*c);
+    std::vector<Id> objects;
+    objects.swap(destroy_queue_);
+    for (Id id : objects)
+      if (GameObject* o = objects_.get(id)) destroy_now(*o);
+  }
+}
+
+void World::destroy_component_now(Component& c) {
+  GameObject& o = *c.object_;
+  if (c.live_) disable_component(c);
+  stop_sequences_of(c);
+  if (c.created_) c.on_destroyed();
+  for (System* s : systems_) s->component_destroyed(c);
+  components_.erase(c.id_);
+  auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != o.components_.end()) o.components_.erase(it);
+}
+
+void World::destroy_now(GameObject& o) {
+  // Off the hierarchy first, with the disable callbacks, then destroyed children first.
+  if (o.active_in_hierarchy_) {
+    o.active_self_ = false;
+    propagate_active(o, false);
+  }
+  std::vector<GameObject*> kids = o.children_;
+  for (GameObject* k : kids) destroy_now(*k);
+  for (auto& c : o.components_) {
+    stop_sequences_of(*c);
+    if (c->created_) c->on_destroyed();
+    for (System* s : systems_) s->component_destroyed(*c);
+    components_.erase(c->id_);
+  }
+  std::erase(o.parent_ ? o.parent_->children_ : roots_, &o);
+  objects_.erase(o.id_);
+  --object_count_;
+  delete &o;
+}
+
+GameObject* World::find_path(std::string_view path) const {
+  if (path.empty() || path[0] != '/') return nullptr;
+  path.remove_prefix(1);
+  auto slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (GameObject* r : roots_) {
+    if (r->name_ != first) continue;
+    if (slash == std::string_view::npos) return r;
+    if (GameObject* found = r->find(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+namespace {
+Component* first_in(const GameObject& o, const TypeInfo& type) {
+  if (!o.active_in_hierarchy()) return nullptr;
+  if (Component* c = o.get(type)) return c;
+  for (GameObject* k : o.children())
+    if (Component* c = first_in(*k, type)) return c;
+  return nullptr;
+}
+void all_in(const GameObject& o, const TypeInfo& type, bool inactive, std::vector<Component*>& out) {
+  if (!inactive && !o.active_in_hierarchy()) return;
+  for (auto& c : o.components())
+    if (type.is_instance(*c)) out.push_back(c.get());
+  for (GameObject* k : o.children()) all_in(*k, type, inactive, out);
+}
+}  // namespace
+
+Component* World::find_first(const TypeInfo& type) const {
+  if (!type.is_instance) return nullptr;
+  for (GameObject* r : roots_)
+    if (Component* c = first_in(*r, type)) return c;
+  return nullptr;
+}
+
+std::vector<Component*> World::find_all(const TypeInfo& type, bool include_inactive) const {
+  std::vector<Component*> out;
+  if (!type.is_instance) return out;
+  for (GameObject* r : roots_) all_in(*r, type, include_inactive, out);
+  return out;
+}
+
+// ---------------------------------------------------------------- spawning
+
+namespace {
+Id remap(Id id, const std::vector<std::pair<Id, Id>>& map) {
+  for (auto& [from, to] : map)
+    if (from == id) return to;
+  return id;
+}
+Value remap_value(const Value& v, const std::vector<std::pair<Id, Id>>& objects,
+                  const std::vector<std::pair<Id, Id>>& components) {
+  if (auto* h = v.get_if<ObjectHandle>()) return ObjectHandle{remap(h->id, objects)};
+  if (auto* h = v.get_if<ComponentHandle>()) return ComponentHandle{remap(h->id, components)};
+  if (auto* l = v.get_if<ValueList>()) {
+    ValueList out;
+    for (auto& item : *l) out.push_back(remap_value(item, objects, components));
+    return out;
+  }
+  return v;
+}
+}  // namespace
+
+void World::copy_fields(const Component& from, Component& to, const std::vector<std::pair<Id, Id>>& object_map,
+                        const std::vector<std::pair<Id, Id>>& component_map) {
+  for (const TypeInfo* t = &from.type(); t; t = t->base) {
+    for (const FieldInfo& f : t->fields) {
+      if (f.events) {
+        EventList* src = f.events(const_cast<Component&>(from));
+        EventList* dst = f.events(to);
+        dst->bindings = src->bindings;
+        for (auto& b : dst->bindings) {
+          b.object.id = remap(b.object.id, object_map);
+          b.component.id = remap(b.component.id, component_map);
+        }
+      } else if (f.set) {
+        f.set(to, remap_value(f.get(from), object_map, component_map));
+      }
+    }
+  }
+}
+
+GameObject* World::spawn(const GameObject& original, GameObject* parent) {
+  begin_construction();
+  std::vector<std::pair<Id, Id>> object_map, component_map;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+  auto copy = [&](auto& self, const GameObject& src, GameObject* into) -> GameObject* {
+    GameObject* o = create_object(src.name_, into);
+    o->tag_ = src.tag_;
+    o->active_self_ = src.active_self_;
+    o->local_ = src.local_;
+    object_map.emplace_back(src.id_, o->id_);
+    for (auto& c : src.components_) {
+      if (!c->type_->create) continue;
+      Component* made = o->attach(c->type_->create(), *c->type_);
+      made->enabled_ = c->enabled_;
+      component_map.emplace_back(c->id_, made->id_);
+      pairs.emplace_back(c.get(), made);
+    }
+    for (GameObject* k : src.children_) self(self, *k, o);
+    return o;
+  };
+  GameObject* top = copy(copy, original, parent);
+  if (!parent) top->set_pose(original.position(), original.rotation());
+  for (auto& [from, to] : pairs) copy_fields(*from, *to, object_map, component_map);
+  end_construction();
+  return top;
+}
+
+// ---------------------------------------------------------------- sequences and delayed calls
+
+void Wait::await_suspend(Sequence::Handle h) const noexcept {
+  World& w = *World::current();
+  auto& p = h.promise();
+  p.wait = kind;
+  p.wait_frame = w.time().frame;
+  p.due = (kind == WaitKind::real ? w.time().real : w.time().scaled) + seconds;
+}
+
+SequenceHandle World::start_sequence(Component& owner, Sequence sequence) {
+  Sequence::Handle h = sequence.release();
+  if (!h) return {};
+  if (!owner.object_->active_in_hierarchy_) {
+    log::warning("{}: {} cannot start a sequence while its object is inactive", owner.object_->path(),
+                 owner.type_name());
+    h.destroy();
+    return {};
+  }
+  auto entry = std::make_unique<SequenceEntry>();
+  entry->handle = h;
+  entry->owner = owner.id_;
+  SequenceEntry& e = *entry;
+  e.self = sequence_ids_.insert(&e);
+  sequences_.push_back(std::move(entry));
+  ++owner.sequences_;
+  SequenceHandle handle{e.self};
+  resume(e);
+  return handle;
+}
+
+void World::resume(SequenceEntry& e) {
+  e.running = true;
+  e.handle.resume();
+  e.running = false;
+  if (e.handle.done() || e.cancelled) {
+    e.handle.destroy();
+    e.handle = {};
+    e.done = true;
+    sequence_ids_.erase(e.self);
+    if (Component* owner = components_.get(e.owner)) --owner->sequences_;
+  }
+}
+
+void World::stop_sequence(SequenceHandle handle) {
+  SequenceEntry* e = sequence_ids_.get(handle.id);
+  if (!e || e->done) return;
+  if (e->running) {
+    e->cancelled = true;  // ends at its next wait
+    return;
+  }
+  e->handle.destroy();
+  e->handle = {};
+  e->done = true;
+  sequence_ids_.erase(e->self);
+  if (Component* owner = components_.get(e->owner)) --owner->sequences_;
+}
+
+void World::stop_sequences_of(const Component& owner) {
+  if (owner.sequences_ == 0) return;
+  for (auto& e : sequences_)
+    if (!e->done && e->owner == owner.id_) stop_sequence({e->self});
+}
+
+void World::end_sequences_of_object(const GameObject& o) {
+  for (auto& c : o.components_) stop_sequences_of(*c);
+}
+
+bool World::sequence_running(SequenceHandle handle) const {
+  SequenceEntry* e = sequence_ids_.get(handle.id);
+  return e && !e->done && !e->cancelled;
+}
+
+std::size_t World::live_sequences() const {
+  std::size_t n = 0;
+  for (auto& e : sequences_) n += !e->done;
+  return n;
+}
+
+void World::invoke(Component& target, std::string_view handler, double scaled_seconds) {
+  if (!target.type_->handler(handler)) {
+    log::error("{}: {} has no handler named {}", target.object_->path(), target.type_name(), handler);
+    return;
+  }
+  invokes_.push_back({target.id_, std::string(handler), time_.scaled + scaled_seconds, time_.frame});
+}
+
+void World::resume_due() {
+  const std::size_t n = sequences_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    SequenceEntry& e = *sequences_[i];
+    if (e.done || e.running) continue;
+    auto& p = e.handle.promise();
+    if (p.wait_frame >= time_.frame) continue;  // never in the frame the wait began
+    bool due = p.wait == WaitKind::frame || p.wait == WaitKind::none ||
+               (p.wait == WaitKind::scaled && time_.scaled + kTimeEpsilon >= p.due) ||
+               (p.wait == WaitKind::real && time_.real + kTimeEpsilon >= p.due);
+    if (due) resume(e);
+  }
+  std::erase_if(sequences_, [](auto& e) { return e->done; });
+
+  // Delayed calls, in the order they were asked for.
+  std::vector<InvokeEntry> due_now;
+  std::erase_if(invokes_, [&](const InvokeEntry& e) {
+    if (!components_.get(e.target)) return true;  // target destroyed: dropped
+    if (e.frame >= time_.frame || time_.scaled + kTimeEpsilon < e.due) return false;
+    due_now.push_back(e);
+    return true;
+  });
+  for (auto& e : due_now)
+    if (Component* c = components_.get(e.target))
+      if (const HandlerInfo* h = c->type_->handler(e.handler)) h->call(*c, Value{});
+}
+
+// ---------------------------------------------------------------- frames
+
+void World::frame(double real_seconds) {
+  time_.frame++;
+  time_.real_delta = real_seconds;
+  time_.delta = real_seconds * time_.scale;
+  time_.real += real_seconds;
+  time_.scaled += time_.delta;
+  if (platform_) platform_->advance_clock(real_seconds);
+
+  run_pending_starts();
+  time_.physics_accumulator += time_.delta;
+  int steps = 0;
+  while (time_.physics_accumulator + kTimeEpsilon >= time_.physics_step && steps < time_.max_physics_steps) {
+    time_.physics_accumulator -= time_.physics_step;
+    ++steps;
+    time_.in_physics = true;
+    run_ticks(1);
+    for (System* s : systems_) s->physics_step(time_.physics_step);
+    time_.in_physics = false;
+  }
+  // Past the cap the lost time is dropped, so a slow frame does not snowball.
+  if (time_.physics_accumulator >= time_.physics_step)
+    time_.physics_accumulator = std::fmod(time_.physics_accumulator, time_.physics_step);
+
+  run_pending_starts();
+  run_ticks(0);
+  resume_due();
+  run_ticks(2);
+  for (System* s : systems_) s->render();
+
+  flush_destroys();
+  for (System* s : systems_) s->frame_end();
+#ifdef HAVE_PREFS
+  if (prefs_) prefs_->tick(time_.real);
+#endif
+  if (pending_load_ >= 0) {
+    int index = pending_load_;
+    pending_load_ = -1;
+    perform_load(index);
+  }
+  if (frame_observer_) frame_observer_();
+}
+
+// ---------------------------------------------------------------- scenes
+
+bool World::request_load(std::string_view name) {
+  for (std::size_t i = 0; i < build_order_.size(); ++i)
+    if (build_order_[i].name == name) {
+      pending_load_ = static_cast<int>(i);
+      return true;
+    }
+  log::error("no scene named \"{}\" in the build order", name);
+  return false;
+}
+
+bool World::request_load(int build_index) {
+  if (build_index < 0 || build_index >= static_cast<int>(build_order_.size())) {
+    log::error("no scene at build index {}", build_index);
+    return false;
+  }
+  pending_load_ = build_index;
+  return true;
+}
+
+void World::load_now(int build_index) {
+  if (build_index < 0 || build_index >= static_cast<int>(build_order_.size())) {
+    log::error("no scene at build index {}", build_index);
+    return;
+  }
+  pending_load_ = -1;
+  perform_load(build_index);
+}
+
+void World::perform_load(int build_index) {
+  const SceneEntry& entry = build_order_[build_index];
+  std::function<void(World&)> build = entry.build;
+  if (!build) {
+    if (!file_loader_) {
+      log::error("scene \"{}\" has a file but no scene file loader is set", entry.name);
+      return;
+    }
+    build = file_loader_(entry.file);
+    if (!build) {
+      log::error("scene \"{}\" not loaded: {} has errors", entry.name, entry.file);
+      return;
+    }
+  }
+  // Replace every object that is not marked to persist.
+  std::vector<GameObject*> old = roots_;
+  for (GameObject* r : old)
+    if (!r->persistent_ && objects_.get(r->id_) == r) destroy_now(*r);
+  flush_destroys();
+  ++load_serial_;
+  scene_name_ = entry.name;
+  scene_index_ = build_index;
+  begin_construction();
+  build(*this);
+  end_construction();
+}
+
+void load_scene(std::string_view name) { world().request_load(name); }
+void load_scene(int build_index) { world().request_load(build_index); }
+
+// ---------------------------------------------------------------- services
+
+void World::remove_system(System* system) { std::erase(systems_, system); }
+
+void World::quit() {
+  quitting_ = true;
+#ifdef HAVE_PREFS
+  if (prefs_) prefs_->save();
+#endif
+  if (platform_) platform_->request_quit();
+  if (quit_handler_) quit_handler_();
+}
+
+void World::notify_focus(bool has_focus) {
+#ifdef HAVE_PREFS
+  if (!has_focus && prefs_) prefs_->save();
+#endif
+  if (platform_) platform_->notify_focus(has_focus);
+  std::vector<Id> live;
+  auto gather = [&](auto& self, const GameObject& o) -> void {
+    if (!o.active_in_hierarchy_) return;
+    for (auto& c : o.components_)
+      if (c->live_) live.push_back(c->id_);
+    for (GameObject* k : o.children_) self(self, *k);
+  };
+  for (GameObject* r : roots_) gather(gather, *r);
+  for (Id id : live)
+    if (Component* c = components_.get(id); c && c->live_) c->on_focus(has_focus);
+}
+
+}  // namespace engine

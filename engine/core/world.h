@@ -1,0 +1,208 @@
+#pragma once
+// The world: every scene object, the frame loop, scenes and their loads, timed sequences and
+// delayed calls, and the services scripts reach (store, platform, audio volume).
+//
+// Frame order (World::frame):
+//   1. platform events and UI clicks (delivered by the front end before frame())
+//   2. pending starts; physics steps at a fixed 0.02 scaled seconds: physics ticks, the physics
+//      systems' step, trigger and collision callbacks
+//   3. pending starts; frame ticks
+//   4. due sequence resumptions and delayed calls
+//   5. late ticks (cameras)
+//   6. render (systems)
+//   7. end of frame: deferred destroys, then a pending scene load
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/sequence.h"
+#include "engine/core/reflect.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class PrefsStore;
+class Platform;
+
+// Engine modules that take part in the frame (physics, audio, rendering) plug in as systems.
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void physics_step(double /*step_seconds*/) {}
+  virtual void frame_end() {}
+  virtual void render() {}
+  virtual void object_deactivated(GameObject&) {}
+  virtual void component_destroyed(Component&) {}
+};
+
+struct SceneEntry {
+  std::string name;
+  std::string file;                          // scene file, or
+  std::function<void(World&)> build;         // built in code (tests, benchmarks)
+};
+
+// Reads and checks a scene file; returns what builds it into the world, or nothing (having logged
+// every error) when the file cannot be used. The current scene stays when a file fails.
+using SceneFileLoader = std::function<std::function<void(World&)>(const std::string& file)>;
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* current();
+
+  // --- objects ---
+  GameObject* create_object(std::string name, GameObject* parent = nullptr);
+  template <typename T>
+  T* create_object_with(std::string name) {
+    return create_object(std::move(name))->add<T>();
+  }
+  // Deep copy of `original`'s hierarchy and components; references into the copy are remapped.
+  GameObject* spawn(const GameObject& original, GameObject* parent = nullptr);
+  void destroy(GameObject* object);  // at the end of the frame
+  void destroy(Component* component);
+  void mark_persistent(GameObject* object);  // its root survives scene loads
+  GameObject* resolve_object(Id id) const { return objects_.get(id); }
+  Component* resolve_component(Id id) const { return components_.get(id); }
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  GameObject* find_path(std::string_view path) const;  // "/Root/Child"
+  // First component of the type on an object active in the hierarchy, in load order.
+  Component* find_first(const TypeInfo& type) const;
+  template <typename T>
+  T* find_first() const;
+  std::vector<Component*> find_all(const TypeInfo& type, bool include_inactive = false) const;
+
+  // --- time and frames ---
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  void frame(double real_seconds);  // one whole frame
+  void set_frame_observer(std::function<void()> fn) { frame_observer_ = std::move(fn); }
+
+  // --- sequences and delayed calls ---
+  SequenceHandle start_sequence(Component& owner, Sequence sequence);
+  void stop_sequence(SequenceHandle handle);
+  void stop_sequences_of(const Component& owner);
+  bool sequence_running(SequenceHandle handle) const;
+  std::size_t live_sequences() const;
+  void invoke(Component& target, std::string_view handler, double scaled_seconds);
+  std::size_t pending_invokes() const { return invokes_.size(); }
+
+  // --- scenes ---
+  void set_build_order(std::vector<SceneEntry> scenes) { build_order_ = std::move(scenes); }
+  const std::vector<SceneEntry>& build_order() const { return build_order_; }
+  void set_scene_file_loader(SceneFileLoader loader) { file_loader_ = std::move(loader); }
+  bool request_load(std::string_view name);  // false when no such scene
+  bool request_load(int build_index);
+  bool load_pending() const { return pending_load_ >= 0; }
+  const std::string& scene_name() const { return scene_name_; }
+  int scene_index() const { return scene_index_; }
+  std::uint64_t load_serial() const { return load_serial_; }
+  void load_now(int build_index);  // replaces the scene at once (boot, tests)
+
+  // --- services ---
+  void set_prefs(PrefsStore* prefs) { prefs_ = prefs; }
+  PrefsStore* prefs() const { return prefs_; }
+  void set_platform(Platform* platform) { platform_ = platform; }
+  Platform* platform() const { return platform_; }
+  void add_system(System* system) { systems_.push_back(system); }
+  void remove_system(System* system);
+  double master_volume = 1.0;
+  // Screen size in pixels; UI layout scales from its 1280x720 reference to it.
+  Vec2 screen_size{1280, 720};
+  // Quitting: the game's own quit call; the front end commits the store and exits.
+  void quit();
+  bool quitting() const { return quitting_; }
+  void set_quit_handler(std::function<void()> fn) { quit_handler_ = std::move(fn); }
+  void notify_focus(bool has_focus);
+
+  // --- internals used by objects and components ---
+  void component_enabled_changed(Component& c);
+  void propagate_active(GameObject& o, bool parent_active);
+  void attach_component(GameObject& o, Component& c);
+  // Objects made between these calls are wired first and activated together at the end (scene
+  // loads and spawns), so that creation steps can use every reference.
+  void begin_construction();
+  void end_construction();
+  bool constructing() const { return construction_depth_ > 0; }
+  std::size_t object_count() const { return object_count_; }
+
+ private:
+  friend class GameObject;
+  struct SequenceEntry;
+  struct InvokeEntry {
+    Id target;
+    std::string handler;
+    double due = 0;
+    std::int64_t frame = 0;
+  };
+
+  void deliver_created_and_enabled(GameObject& o);
+  void deliver_disabled(GameObject& o);
+  void create_component(Component& c);
+  void enable_component(Component& c);
+  void disable_component(Component& c);
+  void enter_ticks(Component& c);
+  void leave_ticks(Component& c);
+  void run_pending_starts();
+  void run_ticks(int phase);
+  void resume_due();
+  void flush_destroys();
+  void destroy_now(GameObject& o);
+  void destroy_component_now(Component& c);
+  void perform_load(int build_index);
+  void end_sequences_of_object(const GameObject& o);
+  void resume(SequenceEntry& e);
+  void copy_fields(const Component& from, Component& to, const std::vector<std::pair<Id, Id>>& object_map,
+                   const std::vector<std::pair<Id, Id>>& component_map);
+
+  World* previous_;
+  SlotTable<GameObject> objects_;
+  SlotTable<Component> components_;
+  std::vector<GameObject*> roots_;
+  std::size_t object_count_ = 0;
+  std::vector<Component*> ticks_[3];  // frame, physics, late; null entries are compacted
+  std::vector<Component*> pending_start_;
+  std::vector<Id> destroy_queue_;
+  std::vector<Id> component_destroy_queue_;
+  Time time_;
+
+  std::vector<std::unique_ptr<SequenceEntry>> sequences_;  // in start order
+  SlotTable<SequenceEntry> sequence_ids_;
+  std::vector<InvokeEntry> invokes_;
+
+  std::vector<SceneEntry> build_order_;
+  SceneFileLoader file_loader_;
+  int pending_load_ = -1;
+  std::string scene_name_;
+  int scene_index_ = -1;
+  std::uint64_t load_serial_ = 0;
+
+  PrefsStore* prefs_ = nullptr;
+  Platform* platform_ = nullptr;
+  std::vector<System*> systems_;
+  bool quitting_ = false;
+  std::function<void()> quit_handler_;
+  std::function<void()> frame_observer_;
+  int construction_depth_ = 0;
+  std::vector<Id> constructed_;
+};
+
+template <typename T>
+T* World::find_first() const {
+  return static_cast<T*>(find_first(type_of<T>()));
+}
+
+// Shorthands for scripts: the current world's scene loads and time.
+inline World& world() { return *World::current(); }
+void load_scene(std::string_view name);
+void load_scene(int build_index);
+
+}  // namespace engine
