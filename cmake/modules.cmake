@@ -1,5 +1,6 @@
-# Every module is a static library made of the sources in its folders, so that a new file needs no
-# edit here and modules can be built (and tested) one at a time.
+# Every module is a shared library made of the sources in its folders, so that a new file needs no
+# edit here and modules can be built (and tested) one at a time. Shared, so that the types that
+# register themselves from static initialisers are all there without linker tricks.
 #   citydrive_module(NAME DIRS dir... DEPS target...)
 function(citydrive_module name)
   cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
@@ -9,7 +10,7 @@ function(citydrive_module name)
     list(APPEND sources ${found})
   endforeach()
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} SHARED ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
   else()
