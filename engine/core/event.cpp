@@ -4,7 +4,7 @@
 
 namespace engine {
 
-void EventList::fire() const {
+void EventList::fire(const Value& dynamic) const {
   // Copies: a callback may change the list it was fired from.
   const std::vector<EventBinding> bound = bindings;
   const auto listeners = listeners_;
@@ -12,9 +12,10 @@ void EventList::fire() const {
     if (b.component.id) {
       Component* c = resolve_component(b.component.id);
       if (!c) continue;
-      if (const HandlerInfo* h = c->type().handler(b.handler)) h->call(*c, b.argument);
+      if (const HandlerInfo* h = c->type().handler(b.handler)) h->call(*c, b.argument.is_none() ? dynamic : b.argument);
     } else if (GameObject* o = resolve_object(b.object.id)) {
-      if (b.handler == "SetActive") o->set_active(b.argument.is<bool>() && b.argument.as<bool>());
+      const Value& arg = b.argument.is_none() ? dynamic : b.argument;
+      if (b.handler == "SetActive") o->set_active(arg.is<bool>() && arg.as<bool>());
     }
   }
   for (const auto& fn : listeners) fn();

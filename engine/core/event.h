@@ -23,7 +23,8 @@ class EventList {
 
   void add_listener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void remove_all_listeners() { listeners_.clear(); }
-  void fire() const;
+  // Bindings without an argument of their own get `dynamic` (a slider's value, say).
+  void fire(const Value& dynamic = {}) const;
   bool empty() const { return bindings.empty() && listeners_.empty(); }
   std::size_t size() const { return bindings.size() + listeners_.size(); }
 
