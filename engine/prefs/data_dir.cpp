@@ -1,0 +1,43 @@
+#include "engine/prefs/data_dir.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "engine/base/log.h"
+
+namespace engine {
+
+namespace {
+
+std::filesystem::path home_from_passwd() {
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path data_dir_for(const char* xdg_data_home, const char* home) {
+  if (xdg_data_home && xdg_data_home[0] == '/') return std::filesystem::path(xdg_data_home) / "citydrive";
+  std::filesystem::path base = home && home[0] != '\0' ? std::filesystem::path(home) : home_from_passwd();
+  if (base.empty()) base = ".";
+  return base / ".local" / "share" / "citydrive";
+}
+
+std::filesystem::path default_data_dir() {
+  const std::filesystem::path dir = data_dir_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) log::warning("prefs: cannot create the data folder {} ({})", dir.string(), ec.message());
+  return dir;
+}
+
+}  // namespace engine
