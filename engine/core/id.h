@@ -27,7 +27,10 @@ class SlotTable {
     }
     Slot& s = slots_[index];
     s.item = item;
-    if (++s.generation == 0) s.generation = 1;
+    // Generations are unique across every table of the process, so an id kept in a static from an
+    // earlier world (tests make many) never names an object of a later one.
+    if (++next_generation_ == 0) next_generation_ = 1;
+    s.generation = next_generation_;
     return {index, s.generation};
   }
   void erase(Id id) {
@@ -49,6 +52,7 @@ class SlotTable {
   };
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
+  static inline std::uint32_t next_generation_ = 0;
 };
 
 }  // namespace engine

@@ -5,10 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/platform.h"
-#if __has_include("engine/prefs/prefs_store.h")
 #include "engine/prefs/prefs_store.h"
-#define HAVE_PREFS 1
-#endif
 
 namespace engine {
 namespace {
@@ -516,9 +513,7 @@ void World::frame(double real_seconds) {
 
   flush_destroys();
   for (System* s : systems_) s->frame_end();
-#ifdef HAVE_PREFS
   if (prefs_) prefs_->tick(time_.real);
-#endif
   if (pending_load_ >= 0) {
     int index = pending_load_;
     pending_load_ = -1;
@@ -593,17 +588,13 @@ void World::remove_system(System* system) { std::erase(systems_, system); }
 
 void World::quit() {
   quitting_ = true;
-#ifdef HAVE_PREFS
   if (prefs_) prefs_->save();
-#endif
   if (platform_) platform_->request_quit();
   if (quit_handler_) quit_handler_();
 }
 
 void World::notify_focus(bool has_focus) {
-#ifdef HAVE_PREFS
   if (!has_focus && prefs_) prefs_->save();
-#endif
   if (platform_) platform_->notify_focus(has_focus);
   std::vector<Id> live;
   auto gather = [&](auto& self, const GameObject& o) -> void {

@@ -1,0 +1,51 @@
+#pragma once
+// The ad service behind the game's ad placement facade: banners by slot, an interstitial, and a
+// rewarded video with a reward callback and a not-available callback. The facade relies on these
+// six operations only. A real ad network can replace the house service behind this interface.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace adservice {
+
+using Callback = std::function<void()>;
+
+// How the service answers; a setting so that every case can be played and tested.
+enum class InterstitialFill { ready, none };
+enum class RewardedOutcome { watch, close, unavailable };
+
+struct Fill {
+  InterstitialFill interstitial = InterstitialFill::ready;
+  RewardedOutcome rewarded = RewardedOutcome::watch;
+};
+
+class AdService {
+ public:
+  virtual ~AdService() = default;
+  virtual void show_banner(int slot) = 0;
+  virtual void hide_banner(int slot) = 0;
+  virtual void hide_all_banners() = 0;
+  virtual void show_interstitial() = 0;
+  virtual void show_rewarded_video(Callback reward, Callback not_available) = 0;
+  virtual void show_rewarded_video_with_loading(Callback reward, Callback not_available) = 0;
+
+  // Every call in order: "hide-all", "show N", "hide N", "interstitial", "rewarded", "rewarded-loading".
+  const std::vector<std::string>& calls() const { return calls_; }
+  void clear_calls() { calls_.clear(); }
+  Fill fill;
+
+ protected:
+  void record(std::string call) { calls_.push_back(std::move(call)); }
+
+ private:
+  std::vector<std::string> calls_;
+};
+
+// The service's own single static instance; the house service unless one was installed.
+AdService& service();
+void install(std::unique_ptr<AdService> replacement);
+// Parses "interstitial ready|none" / "rewarded watch|close|unavailable"; false on other words.
+bool apply_fill_setting(Fill& fill, const std::string& format, const std::string& answer);
+
+}  // namespace adservice
