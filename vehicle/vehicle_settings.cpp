@@ -1,0 +1,10 @@
+#include "vehicle/vehicle_settings.h"
+
+namespace vehicle {
+
+Settings& settings() {
+  static Settings s;
+  return s;
+}
+
+}  // namespace vehicle

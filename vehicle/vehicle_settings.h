@@ -1,0 +1,16 @@
+#pragma once
+// The vehicle controller's global settings, kept for the whole run across scene loads.
+namespace vehicle {
+
+// How the on-screen controls drive: the controller's own numbering.
+enum class InputMode { touch_buttons = 0, tilt = 1, steering_wheel = 2 };
+
+struct Settings {
+  InputMode input_mode = InputMode::touch_buttons;  // built-in default until a scheme is chosen
+  int behaviour_preset = 0;                         // 0 grip, 1 drift
+  bool behaviour_override = false;                  // on: the preset's tuning replaces each car's own
+};
+
+Settings& settings();
+
+}  // namespace vehicle
