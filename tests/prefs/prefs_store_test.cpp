@@ -367,6 +367,41 @@ TEST_F(PrefsStoreTest, DamagedFilesAreMovedAsideForAFreshStore) {
   }
 }
 
+// Rows a hand edit may leave behind: the sound ones load, the rest are skipped with a warning
+// rather than the whole file being given up.
+TEST_F(PrefsStoreTest, RowsOfUnknownShapeAreSkipped) {
+  open()->set_int("Control", 1);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "INSERT INTO prefs VALUES('typed by hand', 3, 'text key and value');"
+        "INSERT INTO prefs VALUES(x'6b696e6439', 9, 1);"
+        "INSERT INTO prefs VALUES(x'626967', 1, 1099511627776);"
+        "INSERT INTO prefs VALUES(x'696e742074657874', 1, 'seven');"
+        "INSERT INTO prefs VALUES(x'666c6f6174', 2, 3);";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  auto store = open();
+  EXPECT_EQ(store->get_int("Control"), 1);
+  EXPECT_EQ(store->get_string("typed by hand"), "text key and value");
+  EXPECT_EQ(store->entry("float"), (PrefsStore::Entry{"float", 3.0f}));
+  EXPECT_FALSE(store->has_key("kind9"));
+  EXPECT_FALSE(store->has_key("big")) << "beyond int32";
+  EXPECT_FALSE(store->has_key("int text"));
+  EXPECT_TRUE(logged("skipped 3 rows"));
+  EXPECT_FALSE(logged("damaged"));
+  EXPECT_TRUE(store->persistent());
+}
+
+TEST_F(PrefsStoreTest, TheFolderIsMadeWhenMissing) {
+  const auto nested = dir / "a" / "b" / "prefs.sqlite";
+  PrefsStore::open(nested)->set_int("once", 1);
+  EXPECT_TRUE(std::filesystem::exists(nested));
+  EXPECT_EQ(PrefsStore::open(nested)->get_int("once"), 1);
+}
+
 TEST_F(PrefsStoreTest, ASecondDamagedFileGetsItsOwnName) {
   prefs_test::write_file(file, "first");
   open();
