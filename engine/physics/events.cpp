@@ -1,0 +1,191 @@
+// Contact events: gathered after each step, one per collider pair, diffed against the step before.
+#include "engine/physics/world_impl.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace engine::physics {
+
+namespace {
+
+// A solid pair starts touching within this distance; it stays touching while Bullet keeps any
+// contact point for it (up to its breaking threshold), so resting contact does not flicker.
+constexpr float touch_distance_m = 0.01f;
+
+int kind_rank(ContactEvent::Kind k) {
+  switch (k) {
+    case ContactEvent::trigger_leave: return 0;
+    case ContactEvent::trigger_enter:
+    case ContactEvent::collision_enter: return 1;
+    case ContactEvent::trigger_stay: return 2;
+  }
+  return 3;
+}
+
+struct TriggerQuery final : btCollisionWorld::ContactResultCallback {
+  TriggerQuery(const World::Impl& w, const Collider& trigger) : w(w), trigger(trigger) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (static_cast<ObjectKind>(object->getUserIndex2()) != ObjectKind::body) return false;
+    auto id = static_cast<std::uint32_t>(object->getUserIndex());
+    if (id == trigger.owner.value) return false;
+    return !w.bodies[id]->is_static();
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    bool trigger_first = w0->getCollisionObject() == trigger.object.get();
+    const btCollisionObject* other = trigger_first ? w1->getCollisionObject() : w0->getCollisionObject();
+    ColliderId id = w.collider_of(other, trigger_first ? index1 : index0);
+    if (!id.valid()) return 0;
+    const Collider& c = *w.colliders[id.value];
+    if ((trigger.layer & c.mask) == 0 || (c.layer & trigger.mask) == 0) return 0;
+    found.push_back(id);
+    return 0;
+  }
+
+  const World::Impl& w;
+  const Collider& trigger;
+  std::vector<ColliderId> found;
+};
+
+ContactEvent trigger_event(ContactEvent::Kind kind, const TriggerPair& p) {
+  ContactEvent e;
+  e.kind = kind;
+  e.a = p.trigger;
+  e.b = p.other;
+  e.body_a = p.trigger_body;
+  e.body_b = p.other_body;
+  e.point = p.point;
+  e.relative_speed = p.relative_speed;
+  return e;
+}
+
+}  // namespace
+
+void World::Impl::take_pre_step() {
+  pre_step.resize(bodies.size());
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const Body* b = bodies[i].get();
+    if (!b || !b->in_world) continue;
+    pre_step[i] = {b->rigid->getLinearVelocity(), b->rigid->getAngularVelocity(),
+                   b->rigid->getCenterOfMassPosition()};
+  }
+}
+
+void World::Impl::gather_events() {
+  events.clear();
+  events.swap(pending_leaves);
+  gather_triggers(events);
+  gather_collisions(events);
+  std::stable_sort(events.begin(), events.end(), [](const ContactEvent& x, const ContactEvent& y) {
+    return std::tuple(x.a.value, x.b.value, kind_rank(x.kind)) < std::tuple(y.a.value, y.b.value, kind_rank(y.kind));
+  });
+}
+
+void World::Impl::gather_triggers(std::vector<ContactEvent>& out) {
+  std::vector<TriggerPair> now;
+  for (ColliderId tid : triggers) {
+    const Collider& t = *colliders[tid.value];
+    if (!effectively_enabled(t)) continue;
+    t.object->setWorldTransform(collider_world(t));
+    TriggerQuery query(*this, t);
+    world->contactTest(t.object.get(), query);
+    if (query.found.empty()) continue;
+    std::sort(query.found.begin(), query.found.end());
+    query.found.erase(std::unique(query.found.begin(), query.found.end()), query.found.end());
+    btVector3 trigger_velocity(0, 0, 0);
+    if (t.owner.valid()) trigger_velocity = bodies[t.owner.value]->rigid->getLinearVelocity();
+    for (ColliderId oid : query.found) {
+      const Collider& o = *colliders[oid.value];
+      const Body& ob = *bodies[o.owner.value];
+      TriggerPair p;
+      p.key = pair_key(tid, oid);
+      p.trigger = tid;
+      p.other = oid;
+      p.trigger_body = t.owner;
+      p.other_body = o.owner;
+      p.point = from_bt(collider_world(o).getOrigin());
+      p.relative_speed = (ob.rigid->getLinearVelocity() - trigger_velocity).length();
+      now.push_back(p);
+    }
+  }
+  // Triggers are walked in id order and each one's hits sorted, so `now` is sorted by key.
+  auto old_it = open_triggers.begin();
+  for (const TriggerPair& p : now) {
+    while (old_it != open_triggers.end() && old_it->key < p.key) {
+      out.push_back(trigger_event(ContactEvent::trigger_leave, *old_it));
+      ++old_it;
+    }
+    if (old_it != open_triggers.end() && old_it->key == p.key) {
+      out.push_back(trigger_event(ContactEvent::trigger_stay, p));
+      ++old_it;
+    } else {
+      out.push_back(trigger_event(ContactEvent::trigger_enter, p));
+    }
+  }
+  for (; old_it != open_triggers.end(); ++old_it) out.push_back(trigger_event(ContactEvent::trigger_leave, *old_it));
+  open_triggers.swap(now);
+}
+
+void World::Impl::gather_collisions(std::vector<ContactEvent>& out) {
+  struct Contact {
+    std::uint64_t key;
+    float distance;
+    btVector3 point;
+    float relative_speed;
+  };
+  std::vector<Contact> contacts;
+  auto point_velocity = [&](const btCollisionObject* object, const btVector3& p) {
+    if (static_cast<ObjectKind>(object->getUserIndex2()) != ObjectKind::body) return btVector3(0, 0, 0);
+    auto id = static_cast<std::size_t>(object->getUserIndex());
+    const PreStep& s = pre_step[id];
+    return s.linear + s.angular.cross(p - s.com);
+  };
+
+  int manifolds = dispatcher->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    int points = m->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      ColliderId c0 = collider_of(o0, pt.m_index0);
+      ColliderId c1 = collider_of(o1, pt.m_index1);
+      if (!c0.valid() || !c1.valid() || c0 == c1) continue;
+      btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+      float speed = (point_velocity(o0, at) - point_velocity(o1, at)).length();
+      std::uint64_t key = c0 < c1 ? pair_key(c0, c1) : pair_key(c1, c0);
+      contacts.push_back({key, pt.getDistance(), at, speed});
+    }
+  }
+  std::stable_sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
+    return x.key != y.key ? x.key < y.key : x.distance < y.distance;
+  });
+
+  std::vector<std::uint64_t> now;
+  for (std::size_t i = 0; i < contacts.size();) {
+    const Contact& deepest = contacts[i];  // first of its key: the smallest distance
+    bool was = std::binary_search(touching.begin(), touching.end(), deepest.key);
+    if (was || deepest.distance <= touch_distance_m) now.push_back(deepest.key);
+    if (!was && deepest.distance <= touch_distance_m) {
+      ContactEvent e;
+      e.kind = ContactEvent::collision_enter;
+      e.a = ColliderId{static_cast<std::uint32_t>(deepest.key >> 32)};
+      e.b = ColliderId{static_cast<std::uint32_t>(deepest.key)};
+      e.body_a = colliders[e.a.value]->owner;
+      e.body_b = colliders[e.b.value]->owner;
+      e.point = from_bt(deepest.point);
+      e.relative_speed = deepest.relative_speed;
+      out.push_back(e);
+    }
+    while (i < contacts.size() && contacts[i].key == deepest.key) ++i;
+  }
+  touching.swap(now);
+}
+
+}  // namespace engine::physics

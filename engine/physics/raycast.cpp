@@ -1,0 +1,149 @@
+// Ray casts for queries and wheels. Bullet finds the candidates in its broadphase; the shapes are
+// then hit analytically, because Bullet's GJK ray test drifts by centimetres on large boxes (a road
+// tile of a kilometre), which makes wheels float and bounce.
+#include "engine/physics/world_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::physics {
+
+namespace {
+
+constexpr float parallel_epsilon = 1e-12f;
+
+// Ray o + t d, t in [0, 1], against a box of half extents h at the origin. A ray that starts inside
+// does not hit it (as a character's own capsule should not stop its ground probe).
+bool ray_box(const btVector3& o, const btVector3& d, const btVector3& h, float& t_hit, btVector3& normal) {
+  float t_min = 0, t_max = 1;
+  int axis = -1;
+  float side = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < parallel_epsilon) {
+      if (std::abs(o[i]) > h[i]) return false;
+      continue;
+    }
+    float inv = 1.0f / d[i];
+    float t1 = (-h[i] - o[i]) * inv;
+    float t2 = (h[i] - o[i]) * inv;
+    float s = -1;  // entering through the -h face
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      s = 1;
+    }
+    if (t1 > t_min) {
+      t_min = t1;
+      axis = i;
+      side = s;
+    }
+    t_max = std::min(t_max, t2);
+    if (t_min > t_max) return false;
+  }
+  if (axis < 0) return false;  // starts inside
+  t_hit = t_min;
+  normal.setValue(0, 0, 0);
+  normal[axis] = side;
+  return true;
+}
+
+// A capsule along Y: segment from -half_cylinder to +half_cylinder, radius r.
+bool ray_capsule(const btVector3& o, const btVector3& d, float half_cylinder, float r, float& t_hit,
+                 btVector3& normal) {
+  btVector3 closest(0, std::clamp(o.y(), -half_cylinder, half_cylinder), 0);
+  if ((o - closest).length2() <= r * r) return false;  // starts inside
+  float best = 2;
+  float a = d.x() * d.x() + d.z() * d.z();
+  if (a > parallel_epsilon) {
+    float b = 2 * (o.x() * d.x() + o.z() * d.z());
+    float c = o.x() * o.x() + o.z() * o.z() - r * r;
+    float disc = b * b - 4 * a * c;
+    if (disc >= 0) {
+      float t = (-b - std::sqrt(disc)) / (2 * a);
+      float y = o.y() + t * d.y();
+      if (t >= 0 && t <= 1 && std::abs(y) <= half_cylinder) {
+        best = t;
+        normal = btVector3(o.x() + t * d.x(), 0, o.z() + t * d.z()) / r;
+      }
+    }
+  }
+  for (float cy : {-half_cylinder, half_cylinder}) {
+    btVector3 oc = o - btVector3(0, cy, 0);
+    float qa = d.length2();
+    float qb = oc.dot(d);
+    float qc = oc.length2() - r * r;
+    float disc = qb * qb - qa * qc;
+    if (disc < 0 || qa < parallel_epsilon) continue;
+    float t = (-qb - std::sqrt(disc)) / qa;
+    if (t >= 0 && t <= 1 && t < best) {
+      best = t;
+      normal = (oc + d * t) / r;
+    }
+  }
+  if (best > 1) return false;
+  t_hit = best;
+  return true;
+}
+
+struct Candidates final : btBroadphaseRayCallback {
+  Candidates(const btVector3& from, const btVector3& to) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+  std::vector<const btCollisionObject*> objects;
+};
+
+}  // namespace
+
+std::optional<World::Impl::RayResult> World::Impl::cast_ray(const btVector3& from, const btVector3& to,
+                                                             const RayFilter& filter) const {
+  Candidates candidates(from, to);
+  broadphase->rayTest(from, to, candidates);
+  std::optional<RayResult> best;
+  btVector3 d = to - from;
+
+  auto try_shape = [&](const btCollisionObject* object, const Collider& c, const btTransform& t) {
+    if (!filter.accept(object, c)) return;
+    btTransform inv = t.inverse();
+    btVector3 o_local = inv * from;
+    btVector3 d_local = inv.getBasis() * d;
+    float t_hit = 0;
+    btVector3 n_local;
+    bool hit = c.shape_kind == Collider::Shape::box
+                   ? ray_box(o_local, d_local, to_bt(c.size * 0.5f), t_hit, n_local)
+                   : ray_capsule(o_local, d_local, c.size.y * 0.5f - c.size.x * 0.5f, c.size.x * 0.5f, t_hit,
+                                 n_local);
+    if (!hit || (best && t_hit >= best->fraction)) return;
+    best = RayResult{c.id, object, t_hit, from + d * t_hit, (t.getBasis() * n_local).normalized()};
+  };
+
+  for (const btCollisionObject* object : candidates.objects) {
+    switch (static_cast<ObjectKind>(object->getUserIndex2())) {
+      case ObjectKind::static_collider: {
+        const Collider& c = *colliders[static_cast<std::size_t>(object->getUserIndex())];
+        try_shape(object, c, object->getWorldTransform());
+        break;
+      }
+      case ObjectKind::body: {
+        const Body& b = *bodies[static_cast<std::size_t>(object->getUserIndex())];
+        for (std::size_t i = 0; i < b.children.size(); ++i) {
+          const Collider& c = *colliders[b.children[i].value];
+          try_shape(object, c, object->getWorldTransform() * b.compound->getChildTransform(static_cast<int>(i)));
+        }
+        break;
+      }
+      case ObjectKind::none:
+        break;
+    }
+  }
+  return best;
+}
+
+}  // namespace engine::physics

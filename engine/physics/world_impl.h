@@ -1,0 +1,174 @@
+#pragma once
+// Inside of World, shared by world.cpp, events.cpp and vehicle.cpp. Nothing outside engine/physics
+// includes this.
+#include "engine/physics/world.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine::physics {
+
+inline btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion to_bt(Quat q) {
+  Quat n = q.normalized();
+  return {n.x, n.y, n.z, n.w};
+}
+inline Quat from_bt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform to_bt(const Pose& p) { return btTransform(to_bt(p.rotation), to_bt(p.position)); }
+inline Pose from_bt(const btTransform& t) { return {from_bt(t.getOrigin()), from_bt(t.getRotation())}; }
+
+// What a btCollisionObject stands for: user index 2 holds the kind, user index the id.
+enum class ObjectKind : int { none = 0, body = 1, static_collider = 2 };
+
+inline std::uint64_t pair_key(ColliderId a, ColliderId b) {
+  return (std::uint64_t{a.value} << 32) | b.value;
+}
+
+struct Collider {
+  enum class Shape { box, capsule };
+  ColliderId id;
+  BodyId owner;
+  Shape shape_kind = Shape::box;
+  Vec3 centre;
+  Quat rotation;
+  Vec3 size;  // box: full size; capsule: {2 r, height, 2 r}
+  bool trigger = false;
+  bool enabled = true;
+  std::uint32_t layer = all_layers;
+  std::uint32_t mask = all_layers;
+  std::unique_ptr<btCollisionShape> shape;
+  // A static solid collider's object in the world, or a trigger's query object (never in the world).
+  std::unique_ptr<btCollisionObject> object;
+  int child_index = -1;  // solid collider on a body: its index in the body's compound, else -1
+  bool in_world = false;  // static solid collider only
+};
+
+struct Body {
+  BodyId id;
+  float mass = 1;
+  bool kinematic = false;
+  bool use_gravity = true;
+  float drag = 0;
+  float angular_drag = 0;
+  std::optional<Vec3> com_override;
+  Vec3 com;  // current centre of mass, local to the pose
+  std::uint32_t layer = all_layers;
+  std::uint32_t mask = all_layers;
+  bool enabled = true;
+  bool in_world = false;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> rigid;
+  std::vector<ColliderId> colliders;  // every collider owned, in creation order
+  std::vector<ColliderId> children;   // compound child index -> collider
+  bool has_kinematic_target = false;
+  btTransform kinematic_target;
+  VehicleId vehicle;
+
+  bool is_static() const { return !kinematic && mass <= 0; }
+  bool is_dynamic() const { return !kinematic && mass > 0; }
+};
+
+struct Vehicle {
+  VehicleId id;
+  BodyId chassis;
+  VehicleTuning tuning;
+  std::unique_ptr<btVehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> ray_vehicle;
+  float throttle = 0, steer = 0, brake = 0;
+  bool handbrake = false;
+  float steer_angle_rad = 0;  // where the front wheels point now
+  float max_speed_kmh;
+  bool attached = false;
+};
+
+struct TriggerPair {
+  std::uint64_t key = 0;  // pair_key(trigger, other)
+  ColliderId trigger, other;
+  BodyId trigger_body, other_body;
+  Vec3 point;
+  float relative_speed = 0;
+};
+
+struct World::Impl {
+  Impl();
+  ~Impl();
+
+  // Bullet, in the order it must be built (and the reverse order torn down).
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<btOverlapFilterCallback> pair_filter;
+  btEmptyShape empty_shape;
+  Vec3 gravity{0, -9.81f, 0};
+
+  std::vector<std::unique_ptr<Body>> bodies;         // index = id; null once destroyed
+  std::vector<std::unique_ptr<Collider>> colliders;  // index = id; null once removed
+  std::vector<std::unique_ptr<Vehicle>> vehicles;    // index = id; null once destroyed
+  std::vector<ColliderId> triggers;                  // in id order
+
+  // Event state.
+  std::vector<ContactEvent> events;
+  std::vector<ContactEvent> pending_leaves;  // from disables and removals since the last step
+  std::vector<TriggerPair> open_triggers;    // sorted by key
+  std::vector<std::uint64_t> touching;       // solid pairs in contact, sorted
+  struct PreStep {
+    btVector3 linear{0, 0, 0}, angular{0, 0, 0}, com{0, 0, 0};
+  };
+  std::vector<PreStep> pre_step;  // per body id, taken just before each step
+
+  Body* body(BodyId id, const char* what) const;
+  Collider* collider(ColliderId id, const char* what) const;
+  Vehicle* vehicle(VehicleId id, const char* what) const;
+
+  Pose pose_of(const Body& b) const;
+  btTransform bullet_transform(const Body& b, const Pose& pose) const;
+  btTransform collider_world(const Collider& c) const;
+  bool effectively_enabled(const Collider& c) const;
+
+  void add_to_world(Body& b);
+  void remove_from_world(Body& b);
+  void rebuild_shape(Body& b);
+  void apply_mass(Body& b);
+  void wake_around(const btVector3& aabb_min, const btVector3& aabb_max);
+  void wake_around(const Body& b);
+
+  // Ends the open pairs of a collider that leaves the world, reporting leaves with `cause`.
+  void end_pairs(ColliderId id, ContactEvent::Cause cause);
+  ColliderId collider_of(const btCollisionObject* object, int child_index) const;
+
+  // raycast.cpp: closest accepted solid collider on the segment.
+  struct RayFilter {
+    virtual ~RayFilter() = default;
+    virtual bool accept(const btCollisionObject* object, const Collider& c) const = 0;
+  };
+  struct RayResult {
+    ColliderId collider;
+    const btCollisionObject* object = nullptr;
+    float fraction = 0;
+    btVector3 point, normal;
+  };
+  std::optional<RayResult> cast_ray(const btVector3& from, const btVector3& to, const RayFilter& filter) const;
+
+  // events.cpp
+  void take_pre_step();
+  void gather_events();
+  void gather_triggers(std::vector<ContactEvent>& out);
+  void gather_collisions(std::vector<ContactEvent>& out);
+
+  // vehicle.cpp
+  void vehicles_before_step(float dt);
+  void refresh_vehicle_geometry(Vehicle& v);
+  void attach_vehicle(Vehicle& v);
+  void detach_vehicle(Vehicle& v);
+  void destroy_vehicle(VehicleId id);
+};
+
+}  // namespace engine::physics
