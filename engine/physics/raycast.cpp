@@ -84,6 +84,18 @@ bool ray_capsule(const btVector3& o, const btVector3& d, float half_cylinder, fl
   return true;
 }
 
+// Short rays (wheels, ground probes) gather candidates by their bounding box, which is cheaper in
+// Bullet's tree than its ray walk; long rays walk the tree.
+constexpr float short_ray_m = 4;
+
+struct BoxCandidates final : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+  std::vector<const btCollisionObject*> objects;
+};
+
 struct Candidates final : btBroadphaseRayCallback {
   Candidates(const btVector3& from, const btVector3& to) {
     btVector3 dir = (to - from).normalized();
@@ -104,10 +116,21 @@ struct Candidates final : btBroadphaseRayCallback {
 
 std::optional<World::Impl::RayResult> World::Impl::cast_ray(const btVector3& from, const btVector3& to,
                                                              const RayFilter& filter) const {
-  Candidates candidates(from, to);
-  broadphase->rayTest(from, to, candidates);
-  std::optional<RayResult> best;
   btVector3 d = to - from;
+  std::vector<const btCollisionObject*> objects;
+  if (d.length2() < short_ray_m * short_ray_m) {
+    BoxCandidates candidates;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    broadphase->aabbTest(lo, hi, candidates);
+    objects.swap(candidates.objects);
+  } else {
+    Candidates candidates(from, to);
+    broadphase->rayTest(from, to, candidates);
+    objects.swap(candidates.objects);
+  }
+  std::optional<RayResult> best;
 
   auto try_shape = [&](const btCollisionObject* object, const Collider& c, const btTransform& t) {
     if (!filter.accept(object, c)) return;
@@ -124,7 +147,7 @@ std::optional<World::Impl::RayResult> World::Impl::cast_ray(const btVector3& fro
     best = RayResult{c.id, object, t_hit, from + d * t_hit, (t.getBasis() * n_local).normalized()};
   };
 
-  for (const btCollisionObject* object : candidates.objects) {
+  for (const btCollisionObject* object : objects) {
     switch (static_cast<ObjectKind>(object->getUserIndex2())) {
       case ObjectKind::static_collider: {
         const Collider& c = *colliders[static_cast<std::size_t>(object->getUserIndex())];
