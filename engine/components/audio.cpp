@@ -94,7 +94,8 @@ std::string AudioSource::playing_clip() const { return main_ && !over(*main_) ? 
 std::optional<AudioSource::Playing> AudioSource::start_voice(const std::string& clip_name, bool looping) {
   if (clip_name.empty()) return std::nullopt;
   if (!active_and_enabled()) {
-    log::warning("{}: AudioSource cannot play while disabled or inactive", object().path());
+    if (!warned_inactive_) log::warning("{}: AudioSource cannot play while disabled or inactive", object().path());
+    warned_inactive_ = true;
     return std::nullopt;
   }
   const ClipInfo* info = AudioClips::find(clip_name);

@@ -85,6 +85,7 @@ class AudioSource : public Component {
   void end_voice(const Playing& p);
   std::optional<Playing> main_;
   std::vector<Playing> shots_;
+  bool warned_inactive_ = false;  // scripts may call play every frame; say it once
 };
 
 }  // namespace engine

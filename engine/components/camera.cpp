@@ -9,7 +9,7 @@ const Registration<Camera> camera_type("Camera", [](auto& t) {
   t.field("near", &Camera::near_plane);
   t.field("far", &Camera::far_plane);
   t.field("clear_color", &Camera::clear_color);
-  t.property("active", &Camera::is_active);
+  t.property("is_active", &Camera::is_active);
 });
 
 std::uint64_t next_serial() {

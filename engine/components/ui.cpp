@@ -38,6 +38,7 @@ const Registration<Image> image_type("Image", [](auto& t) {
   t.field("fill_amount", &Image::fill_amount);
   t.field("fill_method", &Image::fill_method);
   t.field("fill_origin", &Image::fill_origin);
+  t.field("fill_clockwise", &Image::fill_clockwise);
   t.field("raycast_target", &Image::raycast_target);
   t.property("natural_size", &Image::natural_size);
   t.handler("set_native_size", &Image::set_native_size);

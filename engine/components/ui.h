@@ -58,8 +58,9 @@ class Image : public Component {
   float fill_amount = 1;             // 0..1, used when fill_method is not "none"
   std::string fill_method = "none";  // "none", "horizontal", "vertical", "radial"
   // Where filling starts: horizontal 0 left / 1 right; vertical 0 bottom / 1 top;
-  // radial 0 top, then clockwise quarter steps (1 right, 2 bottom, 3 left).
+  // radial 0 bottom, 1 right, 2 top, 3 left, sweeping clockwise unless told otherwise.
   int fill_origin = 0;
+  bool fill_clockwise = true;
   bool raycast_target = true;
 
   float fill() const;  // fill_amount clamped to 0..1

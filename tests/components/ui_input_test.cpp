@@ -109,6 +109,13 @@ TEST_F(UiInput, FingersHoldTheirOwnButtons) {
   EXPECT_FALSE(brake->pressed()) << "hiding a held button lets it go";
   ui::pointer_up(w, 1, centre_of(&brake->object()));
   EXPECT_FALSE(brake->pressed());
+
+  int ups = 0;
+  gas->onUp.add_listener([&] { ++ups; });
+  ui::pointer_down(w, 0, centre_of(&gas->object()));
+  ui::cancel_pointers(w);
+  EXPECT_FALSE(gas->pressed()) << "losing focus lets every finger go";
+  EXPECT_EQ(ups, 1);
 }
 
 TEST_F(UiInput, SliderFollowsItsFingerAndReportsValues) {

@@ -157,3 +157,31 @@ TEST(UiDraw, ElementsComeBackToFrontWithTintsAndRects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiImage, NaturalSizeComesFromTheRenderersLookupOrDefaults) {
+  World w;
+  GameObject* root = canvas(w, "Canvas");
+  GameObject* logo = rect(w, root, "Logo", {});
+  auto* image = logo->add<engine::Image>();
+  image->picture = "logo";
+  EXPECT_EQ(image->natural_size(), (Vec3{64, 64, 0})) << "headless, nothing registered";
+  engine::set_picture_size_lookup([](const std::string& name) -> std::optional<Vec2> {
+    if (name == "logo") return Vec2{300, 150};
+    return std::nullopt;
+  });
+  EXPECT_EQ(image->natural_size(), (Vec3{300, 150, 0}));
+  image->set_native_size();
+  EXPECT_EQ(logo->get<engine::RectTransform>()->size, (Vec3{300, 150, 0}));
+  image->picture = "unknown";
+  EXPECT_EQ(image->natural_size(), (Vec3{64, 64, 0}));
+  engine::set_picture_size_lookup(nullptr);
+
+  image->fill_amount = 1.7f;
+  EXPECT_FLOAT_EQ(image->fill(), 1.0f);
+  image->fill_amount = -0.2f;
+  EXPECT_FLOAT_EQ(image->fill(), 0.0f);
+}
+
+}  // namespace
