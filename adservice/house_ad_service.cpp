@@ -14,7 +14,6 @@ HouseAdsView* HouseAdService::view() {
   engine::GameObject* holder = w->create_object("HouseAds");
   w->mark_persistent(holder);
   auto* v = holder->add<HouseAdsView>();
-  v->service = this;
   view_ = v;
   v->sync();
   return v;

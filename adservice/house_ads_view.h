@@ -9,8 +9,6 @@ class HouseAdService;
 
 class HouseAdsView : public engine::Component {
  public:
-  HouseAdService* service = nullptr;
-
   void on_created() override;
   void on_frame() override;
   // Handlers of the cards' close buttons.
@@ -19,6 +17,8 @@ class HouseAdsView : public engine::Component {
   void sync();
 
  private:
+  // The installed service when it is the house one (tests may install another).
+  static HouseAdService* house();
   void build();
   bool built_ = false;
 };

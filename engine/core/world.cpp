@@ -34,6 +34,8 @@ World::~World() {
   sequences_.clear();
   std::vector<GameObject*> roots = roots_;
   for (GameObject* r : roots) destroy_now(*r);
+  systems_.clear();
+  owned_systems_.clear();
   g_current = previous_;
 }
 
@@ -337,6 +339,14 @@ void World::copy_fields(const Component& from, Component& to, const std::vector<
       }
     }
   }
+}
+
+GameObject* World::spawn(const GameObject& original, Vec3 position, Quat rotation) {
+  begin_construction();
+  GameObject* copy = spawn(original, nullptr);
+  copy->set_pose(position, rotation);
+  end_construction();
+  return copy;
 }
 
 GameObject* World::spawn(const GameObject& original, GameObject* parent) {

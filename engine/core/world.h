@@ -66,7 +66,9 @@ class World {
     return create_object(std::move(name))->add<T>();
   }
   // Deep copy of `original`'s hierarchy and components; references into the copy are remapped.
+  // The copy takes the original's world pose, or the one given, before it is activated.
   GameObject* spawn(const GameObject& original, GameObject* parent = nullptr);
+  GameObject* spawn(const GameObject& original, Vec3 position, Quat rotation);
   void destroy(GameObject* object);  // at the end of the frame
   void destroy(Component* component);
   void mark_persistent(GameObject* object);  // its root survives scene loads
@@ -114,6 +116,23 @@ class World {
   Platform* platform() const { return platform_; }
   void add_system(System* system) { systems_.push_back(system); }
   void remove_system(System* system);
+  // A system the world owns, made on first use (physics, say): T(World&).
+  template <typename T>
+  T& system() {
+    for (auto& s : owned_systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    auto made = std::make_unique<T>(*this);
+    T& ref = *made;
+    owned_systems_.push_back(std::move(made));
+    add_system(&ref);
+    return ref;
+  }
+  template <typename T>
+  T* find_system() const {
+    for (auto& s : owned_systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
   double master_volume = 1.0;
   // Screen size in pixels; UI layout scales from its 1280x720 reference to it.
   Vec2 screen_size{1280, 720};
@@ -188,6 +207,7 @@ class World {
   PrefsStore* prefs_ = nullptr;
   Platform* platform_ = nullptr;
   std::vector<System*> systems_;
+  std::vector<std::unique_ptr<System>> owned_systems_;
   bool quitting_ = false;
   std::function<void()> quit_handler_;
   std::function<void()> frame_observer_;

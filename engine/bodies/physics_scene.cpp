@@ -1,0 +1,223 @@
+#include "engine/bodies/physics_scene.h"
+
+#include <algorithm>
+
+#include "engine/bodies/rigidbody.h"
+
+namespace engine {
+namespace {
+
+bool same_pose(Vec3 a, Quat qa, Vec3 b, Quat qb) { return a == b && qa == qb; }
+
+// The live components of an object, taken before any callback runs.
+std::vector<Id> live_components(const GameObject& o) {
+  std::vector<Id> ids;
+  if (!o.active_in_hierarchy()) return ids;
+  for (auto& c : o.components())
+    if (c->active_and_enabled()) ids.push_back(c->id());
+  return ids;
+}
+
+}  // namespace
+
+PhysicsScene::PhysicsScene(World& world) : world_(world) {}
+
+Rigidbody* PhysicsScene::owner_of(const GameObject& object) const {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* rb = o->get<Rigidbody>(); rb && rb->body_) return rb;
+  return nullptr;
+}
+
+Component* PhysicsScene::collider_component(physics::ColliderId id) const {
+  auto it = colliders_.find(id.value);
+  return it == colliders_.end() ? nullptr : world_.resolve_component(it->second);
+}
+
+void PhysicsScene::request_attach(Component& c) {
+  if (std::find(pending_.begin(), pending_.end(), c.id()) == pending_.end()) pending_.push_back(c.id());
+}
+
+void PhysicsScene::flush() {
+  std::vector<Id> waiting;
+  waiting.swap(pending_);
+  // Bodies first, so that boxes find the body they belong to.
+  for (Id id : waiting)
+    if (auto* rb = dynamic_cast<Rigidbody*>(world_.resolve_component(id)); rb && rb->active_and_enabled())
+      attach(*rb);
+  for (Id id : waiting)
+    if (auto* box = dynamic_cast<BoxCollider*>(world_.resolve_component(id)); box && box->active_and_enabled())
+      attach(*box);
+}
+
+void PhysicsScene::attach(Rigidbody& rb) {
+  if (rb.body_) return;
+  GameObject& o = rb.object();
+  physics::BodyDesc d;
+  d.mass = rb.mass;
+  d.kinematic = rb.kinematic;
+  d.use_gravity = rb.use_gravity;
+  d.drag = rb.drag;
+  d.angular_drag = rb.angular_drag;
+  d.pose = {o.position(), o.rotation()};
+  rb.body_ = bodies_.create_body(d);
+  bodies_.set_angular_factor(rb.body_, rb.angular_factor);
+  if (rb.pending_velocity_) bodies_.set_velocity(rb.body_, *rb.pending_velocity_);
+  rb.pending_velocity_.reset();
+  links_.push_back({rb.id(), d.pose.position, d.pose.rotation});
+  reattach_subtree(o);
+}
+
+void PhysicsScene::detach(Rigidbody& rb) {
+  std::erase(pending_, rb.id());
+  if (!rb.body_) return;
+  std::vector<BoxCollider*> moved;
+  for (auto& [collider, id] : colliders_)
+    if (auto* box = dynamic_cast<BoxCollider*>(world_.resolve_component(id)); box && box->body_.get() == &rb)
+      moved.push_back(box);
+  for (BoxCollider* box : moved) detach(*box);
+  bodies_.destroy_body(rb.body_);
+  rb.body_ = {};
+  std::erase_if(links_, [&](const BodyLink& l) { return l.component == rb.id(); });
+  // Boxes that stay in the world fall to the next body up, or become static.
+  for (BoxCollider* box : moved)
+    if (box->active_and_enabled()) attach(*box);
+}
+
+void PhysicsScene::reattach_subtree(GameObject& top) {
+  auto visit = [&](auto& self, GameObject& o) -> void {
+    if (!o.active_in_hierarchy()) return;
+    for (auto& c : o.components())
+      if (auto* box = dynamic_cast<BoxCollider*>(c.get()); box && box->collider_ && box->active_and_enabled())
+        if (owner_of(o) != box->body_.get()) {
+          detach(*box);
+          attach(*box);
+        }
+    for (GameObject* k : o.children()) self(self, *k);
+  };
+  visit(visit, top);
+}
+
+void PhysicsScene::attach(BoxCollider& box) {
+  if (box.collider_) return;
+  GameObject& o = box.object();
+  Vec3 s = o.lossy_scale();
+  physics::BoxDesc d;
+  d.size = {std::abs(box.size.x * s.x), std::abs(box.size.y * s.y), std::abs(box.size.z * s.z)};
+  d.trigger = box.is_trigger;
+  Vec3 centre_world = o.transform_point(box.center);
+  if (Rigidbody* rb = owner_of(o)) {
+    GameObject& bo = rb->object();
+    Quat inverse = bo.rotation().conjugate();
+    d.centre = inverse.rotate(centre_world - bo.position());
+    d.rotation = inverse * o.rotation();
+    box.collider_ = bodies_.add_box(rb->body_, d);
+    box.body_ = rb;
+  } else {
+    d.centre = centre_world;
+    d.rotation = o.rotation();
+    box.collider_ = bodies_.add_box(physics::no_body, d);
+    box.body_ = nullptr;
+    statics_.push_back({box.id(), o.position(), o.rotation()});
+  }
+  colliders_[box.collider_.value] = box.id();
+}
+
+void PhysicsScene::detach(BoxCollider& box) {
+  std::erase(pending_, box.id());
+  if (!box.collider_) return;
+  bodies_.remove_collider(box.collider_);
+  colliders_.erase(box.collider_.value);
+  if (!box.body_) std::erase_if(statics_, [&](const StaticLink& s) { return s.component == box.id(); });
+  box.collider_ = {};
+  box.body_ = nullptr;
+}
+
+void PhysicsScene::component_destroyed(Component& c) {
+  if (auto* rb = dynamic_cast<Rigidbody*>(&c)) detach(*rb);
+  else if (auto* box = dynamic_cast<BoxCollider*>(&c)) detach(*box);
+}
+
+void PhysicsScene::sync_in() {
+  for (BodyLink& l : links_) {
+    auto* rb = static_cast<Rigidbody*>(world_.resolve_component(l.component));
+    if (!rb) continue;
+    GameObject& o = rb->object();
+    Vec3 p = o.position();
+    Quat q = o.rotation();
+    if (rb->kinematic) {
+      bodies_.set_kinematic_target(rb->body_, {p, q});
+    } else if (!same_pose(p, q, l.synced_position, l.synced_rotation)) {
+      bodies_.set_pose(rb->body_, {p, q});  // a script moved it: teleport
+      bodies_.wake(rb->body_);
+    }
+  }
+  // Static boxes follow their objects when a script moves them (rare: markers placed at run time).
+  std::vector<BoxCollider*> moved;
+  for (StaticLink& s : statics_) {
+    auto* box = static_cast<BoxCollider*>(world_.resolve_component(s.component));
+    if (box && !same_pose(box->object().position(), box->object().rotation(), s.position, s.rotation))
+      moved.push_back(box);
+  }
+  for (BoxCollider* box : moved) {
+    detach(*box);
+    attach(*box);
+  }
+}
+
+void PhysicsScene::sync_out() {
+  for (BodyLink& l : links_) {
+    auto* rb = static_cast<Rigidbody*>(world_.resolve_component(l.component));
+    if (!rb) continue;
+    GameObject& o = rb->object();
+    if (!rb->kinematic) {
+      physics::Pose pose = bodies_.get_pose(rb->body_);
+      o.set_pose(pose.position, pose.rotation);
+    }
+    l.synced_position = o.position();
+    l.synced_rotation = o.rotation();
+  }
+}
+
+void PhysicsScene::dispatch() {
+  const std::vector<physics::ContactEvent> events = bodies_.events();
+  for (const physics::ContactEvent& e : events) {
+    if (e.kind == physics::ContactEvent::trigger_leave && e.cause != physics::ContactEvent::Cause::separated)
+      continue;
+    auto* a = dynamic_cast<BoxCollider*>(collider_component(e.a));
+    auto* b = dynamic_cast<BoxCollider*>(collider_component(e.b));
+    if (!a || !b) continue;
+    Ref<GameObject> obj_a = &a->object(), obj_b = &b->object();
+    Ref<GameObject> body_a = a->body_ ? &a->body_->object() : nullptr;
+    Ref<GameObject> body_b = b->body_ ? &b->body_->object() : nullptr;
+
+    auto deliver = [&](const Ref<GameObject>& to, const Ref<GameObject>& other) {
+      GameObject* target = to.get();
+      if (!target || !other) return;
+      for (Id id : live_components(*target)) {
+        Component* c = world_.resolve_component(id);
+        GameObject* o = other.get();
+        if (!c || !c->active_and_enabled() || !o) continue;
+        switch (e.kind) {
+          case physics::ContactEvent::trigger_enter: c->on_trigger_enter(*o); break;
+          case physics::ContactEvent::trigger_stay: c->on_trigger_stay(*o); break;
+          case physics::ContactEvent::trigger_leave: c->on_trigger_leave(*o); break;
+          case physics::ContactEvent::collision_enter: c->on_collision_enter(*o); break;
+        }
+      }
+    };
+    deliver(obj_a, obj_b);
+    if (body_a && body_a.get() != obj_a.get()) deliver(body_a, obj_b);
+    deliver(obj_b, obj_a);
+    if (body_b && body_b.get() != obj_b.get()) deliver(body_b, obj_a);
+  }
+}
+
+void PhysicsScene::physics_step(double step_seconds) {
+  flush();
+  sync_in();
+  bodies_.step(static_cast<float>(step_seconds));
+  sync_out();
+  dispatch();
+}
+
+}  // namespace engine
