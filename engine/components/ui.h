@@ -22,6 +22,8 @@
 
 namespace engine {
 
+// A canvas at the top of a UI tree covers the screen. A canvas inside another one's tree lays out
+// as an ordinary child; its enabled flag still hides its subtree, its sort_order is not used.
 class Canvas : public Component {
  public:
   // Higher draws (and takes touches) over lower; equal orders keep hierarchy order.
