@@ -1,0 +1,78 @@
+#include "game/frontend/calendar_reward.h"
+
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs_store.h"
+
+namespace {
+
+constexpr std::uint64_t kTicksPerDay = 864'000'000'000ull;
+
+engine::PrefsStore* store() { return engine::world().prefs(); }
+
+int read_int(const std::string& key) {
+  auto* s = store();
+  return s ? s->get_int(key) : 0;
+}
+
+void write_int(const std::string& key, int value) {
+  if (auto* s = store()) s->set_int(key, value);
+}
+
+// The game's hook into the calendar's claim: the prize reaches the coin balance.
+void add_to_total_score(int prize) {
+  if (prize == 0) return;
+  write_int("TotalScore", read_int("TotalScore") + prize);
+}
+
+}  // namespace
+
+int CalendarReward::Today() {
+  auto* p = engine::world().platform();
+  return p ? static_cast<int>(p->clock_ticks() / kTicksPerDay) : 0;
+}
+
+int CalendarReward::CurrentDay() const {
+  int n = days();
+  int d = read_int(key("Day"));
+  return n > 0 && d >= 0 && d < n ? d : 0;
+}
+
+bool CalendarReward::CanClaim() const {
+  // One claim per date; a date before the last claim (clock set back) waits.
+  return days() > 0 && Today() > read_int(key("Date"));
+}
+
+void CalendarReward::Claim(int day) {
+  if (!CanClaim() || day != CurrentDay()) return;
+  add_to_total_score(prizes[static_cast<std::size_t>(day)]);
+  write_int(key("Date"), Today());
+  write_int(key("Day"), day + 1 < days() ? day + 1 : 0);
+  if (saveAfterClaim)
+    if (auto* s = store()) s->save();
+  Refresh();
+}
+
+void CalendarReward::Refresh() {
+  bool open = CanClaim();
+  int current = CurrentDay();
+  for (int n = 0; n < static_cast<int>(dayButtons.size()); ++n)
+    if (auto* b = dayButtons[static_cast<std::size_t>(n)].get()) b->interactable = open && n == current;
+  // A new round starts with no marks: day 0 claimable means the last round is over.
+  for (int n = 0; n < static_cast<int>(claimedMarks.size()); ++n)
+    if (auto* m = claimedMarks[static_cast<std::size_t>(n)].get()) m->set_active(n < current);
+  if (auto* t = statusText.get())
+    t->text = days() == 0 ? "" : open ? "Day " + std::to_string(current + 1) + " is ready!" : "Come back tomorrow";
+}
+
+namespace {
+const engine::Registration<CalendarReward> calendar_reward_type("CalendarReward", [](auto& t) {
+  t.field("dayButtons", &CalendarReward::dayButtons);
+  t.field("prizes", &CalendarReward::prizes);
+  t.field("claimedMarks", &CalendarReward::claimedMarks);
+  t.field("statusText", &CalendarReward::statusText);
+  t.field("keyPrefix", &CalendarReward::keyPrefix);
+  t.field("saveAfterClaim", &CalendarReward::saveAfterClaim);
+  t.handler("Claim", &CalendarReward::Claim);
+  t.handler("ClaimToday", &CalendarReward::ClaimToday);
+});
+}  // namespace
