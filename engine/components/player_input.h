@@ -1,0 +1,45 @@
+#pragma once
+// The player's driving input for this world. Each source (keyboard and gamepad, the console's
+// `drive`, the on-screen controls) writes its own part; the vehicle controller reads the
+// combination: per axis the strongest source wins, so any of them can drive at any time.
+#include "engine/core/world.h"
+
+namespace engine {
+
+struct DriveInput {
+  float throttle = 0;  // -1 (reverse) .. 1
+  float steer = 0;     // -1 (left) .. 1 (right)
+  float brake = 0;     // 0 .. 1
+  bool handbrake = false;
+  friend bool operator==(const DriveInput&, const DriveInput&) = default;
+};
+
+// Movement on foot: x strafes (right +), y walks (forward +), each -1..1.
+struct WalkInput {
+  Vec2 move;
+  bool run = false;
+  friend bool operator==(const WalkInput&, const WalkInput&) = default;
+};
+
+class PlayerInput : public System {
+ public:
+  enum Source { keys_and_pad = 0, console = 1, touch = 2, source_count = 3 };
+
+  explicit PlayerInput(World&) {}
+  void set_drive(Source s, const DriveInput& input) { drive_[s] = input; }
+  const DriveInput& drive(Source s) const { return drive_[s]; }
+  DriveInput combined_drive() const;
+  void set_walk(Source s, const WalkInput& input) { walk_[s] = input; }
+  WalkInput combined_walk() const;
+
+  // Whether the input switches its control scheme by itself when another device is used.
+  bool auto_switch_schemes = true;
+
+ private:
+  DriveInput drive_[source_count];
+  WalkInput walk_[source_count];
+};
+
+inline PlayerInput& player_input(World& w) { return w.system<PlayerInput>(); }
+
+}  // namespace engine
