@@ -101,10 +101,17 @@ void World::Impl::refresh_vehicle_geometry(Vehicle& v) {
   }
 }
 
-void World::Impl::attach_vehicle(Vehicle& v) {
-  if (v.attached) return;
-  world->addAction(v.ray_vehicle.get());
-  v.attached = true;
+void World::Impl::sync_vehicle(Body& b) {
+  if (!b.vehicle.valid()) return;
+  Vehicle& v = *vehicles[b.vehicle.value];
+  bool want = b.enabled && b.is_dynamic();
+  if (want == v.attached) return;
+  if (want) {
+    world->addAction(v.ray_vehicle.get());
+    v.attached = true;
+  } else {
+    detach_vehicle(v);
+  }
 }
 
 void World::Impl::detach_vehicle(Vehicle& v) {
@@ -212,12 +219,10 @@ VehicleId World::create_vehicle(BodyId chassis_id, const VehicleTuning& tuning) 
     v->ray_vehicle->addWheel(to_bt(wheel_connection(tuning, i)), btVector3(0, -1, 0), btVector3(-1, 0, 0),
                              tuning.suspension_rest_length_m, tuning.wheel_radius_m, bt, is_front(i));
   }
-  Vehicle& ref = *v;
   w.vehicles.push_back(std::move(v));
   b->vehicle = id;
   b->com_override = tuning.centre_of_mass;
-  w.rebuild_shape(*b);  // moves the centre of mass, never sleeps, places the wheels
-  if (b->enabled) w.attach_vehicle(ref);
+  w.rebuild_shape(*b);  // moves the centre of mass, never sleeps, places the wheels, attaches
   return id;
 }
 

@@ -32,7 +32,7 @@ struct VehicleTuning {
   float roll_influence = 0.05f;
 
   Drive drive = Drive::rear;
-  float max_engine_force_n = 6200;     // shared by the driven wheels
+  float max_engine_force_n = 5800;     // shared by the driven wheels
   float max_reverse_speed_kmh = 30;
   float brake_force_n = 9000;          // over all four wheels
   float handbrake_force_n = 5000;      // over the rear wheels

@@ -224,7 +224,10 @@ void World::Impl::rebuild_shape(Body& b) {
   b.rigid->setInterpolationWorldTransform(t);
   apply_mass(b);
   if (b.enabled) add_to_world(b);
-  if (b.vehicle.valid()) refresh_vehicle_geometry(*vehicles[b.vehicle.value]);
+  if (b.vehicle.valid()) {
+    refresh_vehicle_geometry(*vehicles[b.vehicle.value]);
+    sync_vehicle(b);
+  }
 }
 
 void World::Impl::wake_around(const btVector3& aabb_min, const btVector3& aabb_max) {
@@ -359,13 +362,13 @@ void World::set_body_enabled(BodyId id, bool enabled) {
   b->enabled = enabled;
   if (!enabled) {
     for (ColliderId cid : b->colliders) w.end_pairs(cid, ContactEvent::Cause::disabled);
-    if (b->vehicle.valid()) w.detach_vehicle(*w.vehicles[b->vehicle.value]);
+    w.sync_vehicle(*b);
     w.wake_around(*b);
     w.remove_from_world(*b);
   } else {
     w.add_to_world(*b);
     b->rigid->activate();
-    if (b->vehicle.valid()) w.attach_vehicle(*w.vehicles[b->vehicle.value]);
+    w.sync_vehicle(*b);
   }
 }
 

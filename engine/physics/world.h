@@ -4,14 +4,16 @@
 // stays behind this header.
 //
 // Stepping. `step(dt)` advances one fixed step (the game uses 0.02 s) on the calling thread. Kinematic
-// targets and vehicle controls set before the call apply to that step; drag is applied after it
-// (velocity factor 1 / (1 + drag * dt), Bullet's own damping stays off). Same calls in the same order
-// give bitwise the same poses.
+// targets, forces and vehicle controls set before the call apply to that step. Drag: each step the
+// step's forces go into the velocity, which is then scaled by 1 / (1 + drag * dt) before contacts
+// are solved and the body moves; Bullet's own damping stays off. Same calls in the same order give
+// bitwise the same poses.
 //
-// Events. After each step `events()` holds that step's batch, sorted by (a, b) and, for one pair,
-// leave before enter before stay:
-// - trigger_enter once when a collider starts overlapping a trigger, trigger_stay every step while it
-//   overlaps (also the step it entered is enter only), trigger_leave once when it stops.
+// Events. After each step `events()` holds that step's batch (the previous batch is dropped), sorted
+// by (a, b) and, for one pair, leave before enter before stay. At most one event per pair per step,
+// except a leave and a new enter when a collider was switched off and on again between two steps.
+// - trigger_enter the first step a collider overlaps a trigger, trigger_stay every later step while
+//   it still overlaps (asleep or not), trigger_leave once the step it no longer does.
 // - collision_enter once when two solid colliders start touching; they count as touching until Bullet
 //   drops their last contact point, so resting or sliding contact does not repeat it.
 // - Triggers detect the solid colliders of dynamic and kinematic bodies (vehicle chassis included),
@@ -20,7 +22,8 @@
 // - Disabling or removing either side of an open trigger pair (set_collider_enabled false,
 //   remove_collider, set_body_enabled false, destroy_body) ends the pair at once: nothing more is
 //   reported for it, and one trigger_leave with cause `disabled` or `removed` arrives in the next
-//   batch. A bridge that wants the rule "disabling a zone is not leaving it" filters on the cause.
+//   batch. Its ids may then name colliders and bodies that no longer exist. A bridge that keeps the
+//   rule "switching a zone off is not leaving it" drops leaves whose cause is not `separated`.
 //   Re-enabling while still overlapping starts a new pair (trigger_enter on the next step). Touching
 //   solid pairs simply end, so a re-enabled collider can report collision_enter again.
 //
@@ -94,12 +97,13 @@ class World {
   void step(float dt = 0.02f);
   const std::vector<ContactEvent>& events() const;
 
-  // Closest solid collider on the segment whose layer meets `mask`; triggers are never hit.
+  // Closest solid collider on the segment whose layer meets `mask`; triggers are never hit, nor a
+  // collider that contains `from`.
   std::optional<RayHit> raycast(Vec3 from, Vec3 to, std::uint32_t mask = all_layers,
                                 BodyId ignore = no_body) const;
 
-  // Raycast vehicles: four wheels on a dynamic chassis body (front steer, drive per tuning). The
-  // chassis never sleeps while the vehicle exists.
+  // Raycast vehicles: four wheels on a chassis body (front steer, drive per tuning). The chassis never
+  // sleeps while the vehicle exists; while it is kinematic, static or disabled the wheels rest.
   VehicleId create_vehicle(BodyId chassis, const VehicleTuning& tuning = {});
   void destroy_vehicle(VehicleId vehicle);
   bool has_vehicle(VehicleId vehicle) const;

@@ -166,8 +166,9 @@ struct World::Impl {
   // vehicle.cpp
   void vehicles_before_step(float dt);
   void refresh_vehicle_geometry(Vehicle& v);
-  void attach_vehicle(Vehicle& v);
   void detach_vehicle(Vehicle& v);
+  // A vehicle acts only on an enabled dynamic chassis: Bullet's wheels divide by the chassis mass.
+  void sync_vehicle(Body& b);
   void destroy_vehicle(VehicleId id);
 };
 

@@ -63,12 +63,23 @@ TEST(Vehicle, RestsOnItsWheels) {
 }
 
 TEST(Vehicle, AcceleratesLikeAnArcadeCar) {
-  Track t;
-  t.drive(8, 1);
-  EXPECT_GE(t.world.speed_kmh(t.car.vehicle), 80.0f);
-  EXPECT_GT(t.pose().position.z, 50.0f);  // forward is +Z
-  EXPECT_NEAR(t.pose().position.x, 0.0f, 0.5f);
-  EXPECT_GT(t.min_up, 0.98f);
+  struct Case {
+    const char* name;
+    VehicleTuning::Drive drive;
+    float min_kmh;
+  };
+  for (Case c : {Case{"rear", VehicleTuning::Drive::rear, 80}, Case{"front", VehicleTuning::Drive::front, 70},
+                 Case{"all", VehicleTuning::Drive::all, 80}}) {
+    SCOPED_TRACE(c.name);
+    VehicleTuning tuning;
+    tuning.drive = c.drive;
+    Track t(tuning);
+    t.drive(8, 1);
+    EXPECT_GE(t.world.speed_kmh(t.car.vehicle), c.min_kmh);
+    EXPECT_GT(t.pose().position.z, 50.0f);  // forward is +Z
+    EXPECT_NEAR(t.pose().position.x, 0.0f, 0.5f);
+    EXPECT_GT(t.min_up, 0.98f);
+  }
 }
 
 TEST(Vehicle, MaxSpeedIsHonoured) {
@@ -164,6 +175,51 @@ TEST(Vehicle, ParkedDragHoldsTheCar) {
   t.world.set_drag(t.car.body, 50);
   t.drive(3, 1);
   EXPECT_LT(t.pose().position.z, 1.0f);
+}
+
+TEST(Vehicle, KinematicOrDisabledChassisPausesTheVehicle) {
+  Track t;
+  t.world.set_controls(t.car.vehicle, 1, 0.5f, 0, false);
+  t.world.set_kinematic(t.car.body, true);
+  for (int s = 0; s < 20; ++s) {
+    t.world.set_kinematic_target(t.car.body, {{0, 0.5f, 0.1f * static_cast<float>(s + 1)}, {}});
+    t.world.step(step_s);
+  }
+  for (int i = 0; i < 4; ++i) {
+    Pose p = t.world.wheel_pose(t.car.vehicle, i);
+    EXPECT_TRUE(std::isfinite(p.position.x + p.position.y + p.position.z + p.rotation.w)) << "wheel " << i;
+  }
+  EXPECT_NEAR(t.pose().position.z, 2.0f, 1e-4f);  // went where it was told, not where the wheels pull
+  t.world.set_kinematic(t.car.body, false);
+  t.world.set_body_enabled(t.car.body, false);
+  t.drive(1, 1);
+  EXPECT_NEAR(t.pose().position.z, 2.0f, 1e-4f);
+  t.world.set_body_enabled(t.car.body, true);
+  t.drive(3, 1);
+  EXPECT_GT(t.world.speed_kmh(t.car.vehicle), 30.0f);
+}
+
+TEST(Vehicle, HittingAWallReportsOneCollision) {
+  Track t;
+  BoxDesc wall;
+  wall.centre = {0, 1.5f, 30};
+  wall.size = {20, 3, 1};
+  ColliderId wall_id = t.world.add_box(no_body, wall);
+  t.world.set_max_speed_kmh(t.car.vehicle, 40);
+  PairLog log;
+  float speed_ms = 0;
+  t.world.set_controls(t.car.vehicle, 1, 0, 0, false);
+  for (int s = 0; s < 8 * steps_per_second; ++s) {
+    if (log.entries.empty()) speed_ms = t.world.speed_kmh(t.car.vehicle) / 3.6f;
+    t.world.step(step_s);
+    log.take(t.world, s, t.car.chassis, wall_id);  // the chassis is older: a < b
+  }
+  ASSERT_EQ(log.entries.size(), 1u);  // pressed against it with the throttle held: still once
+  EXPECT_EQ(log.entries[0].event.kind, ContactEvent::collision_enter);
+  EXPECT_EQ(log.entries[0].event.body_a, t.car.body);
+  EXPECT_EQ(log.entries[0].event.body_b, no_body);
+  EXPECT_NEAR(log.entries[0].event.relative_speed, speed_ms, 0.25f * speed_ms);
+  EXPECT_LT(t.pose().position.z, 30.0f);
 }
 
 TEST(Vehicle, DestroyingTheChassisEndsTheVehicle) {
