@@ -1,0 +1,624 @@
+#include "app/console.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "app/console_expr.h"
+#include "app/console_value.h"
+#include "app/console_words.h"
+#include "app/game_host.h"
+#include "engine/base/log.h"
+#include "engine/components/ui.h"
+#include "engine/components/ui_input.h"
+#include "engine/platform/clock.h"
+#include "engine/prefs/prefs_store.h"
+
+namespace app::console {
+namespace {
+
+using engine::Component;
+using engine::ComponentHandle;
+using engine::GameObject;
+using engine::ObjectHandle;
+using engine::Value;
+
+// Thrown by a command that cannot go on; becomes `FILE:LINE: message` and status 2.
+struct ScriptError {
+  std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw ScriptError{std::move(message)}; }
+
+constexpr double kTimeEpsilon = 1e-9;
+
+}  // namespace
+
+struct Console::Line {
+  const std::string& file;
+  int number;
+  std::vector<Word> words;
+  std::string where() const { return fmt::format("{}:{}", file, number); }
+};
+
+// The commands, with the console's state at hand.
+struct Commands {
+  Console& c;
+  const Console::Line& line;
+  const std::vector<Word>& w;
+
+  GameHost& host() { return c.host_; }
+  engine::World& world() { return c.host_.world(); }
+
+  // --- arguments
+
+  void arity(std::size_t min_words, std::size_t max_words, std::string_view usage) {
+    if (w.size() < min_words || w.size() > max_words) fail(fmt::format("usage: {}", usage));
+  }
+
+  double number_arg(std::size_t i, std::string_view what) {
+    auto v = parse_number(w[i].raw);
+    if (!v || w[i].quoted) fail(fmt::format("{} needs a number, not {}", what, w[i].raw));
+    return v->number();
+  }
+
+  long long whole_arg(std::size_t i, std::string_view what) {
+    auto v = parse_number(w[i].raw);
+    if (!v || w[i].quoted || !v->is<int>()) fail(fmt::format("{} needs a whole number, not {}", what, w[i].raw));
+    return v->as<int>();
+  }
+
+  Place place_of(std::size_t i) {
+    Evaluation e = evaluate(host(), w[i].raw);
+    if (!e.place) fail(e.error);
+    return std::move(*e.place);
+  }
+
+  // A value as written, or else what an expression reads (`set /A.position /B.position`).
+  Value value_arg(std::size_t i) {
+    if (auto v = parse_value(w[i].raw)) return *v;
+    std::string parse_error;
+    if (!parse_expression(w[i].raw, parse_error))
+      fail(fmt::format("{} is not a value (strings need quotes) nor an expression: {}", w[i].raw, parse_error));
+    Evaluation e = evaluate(host(), w[i].raw);
+    if (!e.place) fail(fmt::format("{} is not a value (strings need quotes), and as an expression: {}", w[i].raw, e.error));
+    return e.place->value;
+  }
+
+  GameObject* object_arg(std::size_t i) {
+    Place p = place_of(i);
+    if (auto* h = p.value.get_if<ObjectHandle>()) {
+      if (GameObject* o = engine::resolve_object(h->id)) return o;
+      fail(fmt::format("no object at {}", w[i].raw));
+    }
+    if (auto* h = p.value.get_if<ComponentHandle>()) {
+      if (Component* comp = engine::resolve_component(h->id)) return &comp->object();
+      fail(fmt::format("{} is none", w[i].raw));
+    }
+    fail(fmt::format("{} is {}, not an object", w[i].raw, describe_kind(p.value)));
+  }
+
+  // --- frames
+
+  // Runs one frame unless the game has quit; false when it has.
+  bool frame() {
+    if (host().quitting()) {
+      if (!c.told_quit_) c.err_ << line.where() << ": the game has quit; no more frames run\n";
+      c.told_quit_ = true;
+      return false;
+    }
+    if (c.limits.max_frames >= 0 && c.frames_ >= c.limits.max_frames)
+      fail(fmt::format("the frame limit of {} is reached", c.limits.max_frames));
+    host().step();
+    ++c.frames_;
+    check_scene_loads();
+    return true;
+  }
+
+  void check_scene_loads() {
+    const auto& failed = host().failed_scene_files();
+    if (failed.size() > c.scene_failures_seen_) {
+      c.scene_failures_seen_ = failed.size();
+      fail(fmt::format("the scene file {} did not load (its errors are in the log)", failed.back()));
+    }
+  }
+
+  // --- run control
+
+  Status boot() {
+    arity(1, 1, "boot");
+    if (world().build_order().empty()) {
+      const auto& errors = host().setup_errors();
+      fail(errors.empty() ? std::string("nothing to boot: the build order is empty")
+                          : "nothing to boot: " + errors.front());
+    }
+    const bool ok = host().boot();
+    check_scene_loads();
+    if (!ok) fail(fmt::format("boot: the scene \"{}\" did not load", world().build_order()[0].name));
+    return Status::ok;
+  }
+
+  Status load() {
+    arity(2, 2, "load NAME | load INDEX");
+    auto index = parse_number(w[1].raw);
+    if (!w[1].quoted && index && index->is<int>()) {
+      if (!world().request_load(index->as<int>()))
+        fail(fmt::format("no scene at build index {} (the build order has {})", index->as<int>(),
+                         world().build_order().size()));
+    } else if (!world().request_load(w[1].text)) {
+      std::string names;
+      for (const auto& s : world().build_order()) names += (names.empty() ? "" : ", ") + s.name;
+      fail(fmt::format("no scene named \"{}\" in the build order ({})", w[1].text, names));
+    }
+    return Status::ok;
+  }
+
+  Status frames() {
+    arity(2, 2, "frames N");
+    const long long n = whole_arg(1, "frames");
+    if (n < 0) fail("frames needs a count of 0 or more");
+    for (long long i = 0; i < n; ++i)
+      if (!frame()) break;
+    return Status::ok;
+  }
+
+  Status advance() {
+    arity(2, 2, "advance SECONDS");
+    const double seconds = number_arg(1, "advance");
+    if (seconds < 0) fail("advance needs seconds of 0 or more");
+    const double until = world().time().real + seconds;
+    while (world().time().real + kTimeEpsilon < until)
+      if (!frame()) break;
+    return Status::ok;
+  }
+
+  Status dt() {
+    arity(2, 2, "dt SECONDS");
+    const double seconds = number_arg(1, "dt");
+    if (!(seconds > 0 && seconds <= 1)) fail("dt needs a step of more than 0 and at most 1 second");
+    host().set_dt(seconds);
+    return Status::ok;
+  }
+
+  Status quit() {
+    arity(1, 1, "quit");
+    host().quit();
+    return Status::ok;
+  }
+
+  // --- acting
+
+  // The first inactive object from the top, for the message of a press that cannot happen.
+  static const GameObject* inactive_ancestor(const GameObject& o) {
+    const GameObject* found = nullptr;
+    for (const GameObject* at = &o; at; at = at->parent())
+      if (!at->active_self()) found = at;
+    return found;
+  }
+
+  Status press() {
+    arity(2, 3, "press PATH [ARG]");
+    GameObject* o = object_arg(1);
+    const std::string path = o->path();
+    if (!o->active_in_hierarchy()) {
+      const GameObject* off = inactive_ancestor(*o);
+      fail(off && off != o ? fmt::format("{} is not active in the hierarchy ({} is inactive)", path, off->path())
+                           : fmt::format("{} is not active", path));
+    }
+    Component* target = engine::ui::interactable_of(*o);
+    if (!target) fail(fmt::format("{} is not interactable (no enabled, interactable Button, Slider or InputField)", path));
+    const engine::ui::Rect r = engine::ui::screen_rect(*o);
+    if (!(r.w > 0 && r.h > 0)) fail(fmt::format("{} has no area on the screen (is it under a canvas?)", path));
+    engine::Vec2 point = r.centre();
+    auto* slider = dynamic_cast<engine::Slider*>(target);
+    auto* field = dynamic_cast<engine::InputField*>(target);
+    if (w.size() == 3) {
+      if (slider) {
+        const double at = number_arg(2, "press on a slider");
+        if (!(at >= 0 && at <= 1)) fail("press on a slider takes a point from 0 (left) to 1 (right)");
+        const engine::ui::Rect sr = engine::ui::screen_rect(target->object());
+        point.x = sr.x + static_cast<float>(at) * sr.w;
+        point.x = std::fmin(point.x, sr.x + sr.w - 0.5f);
+      } else if (!field) {
+        fail(fmt::format("{} is a button: press takes no argument", path));
+      }
+    }
+    GameObject* hit = engine::ui::hit_test(world(), point);
+    if (!hit) fail(fmt::format("nothing takes a touch at ({}, {}), the centre of {}", point.x, point.y, path));
+    if (engine::ui::interactable_of(*hit) != target)
+      fail(fmt::format("{} is covered: a touch at ({}, {}) goes to {}", path, point.x, point.y, hit->path()));
+    engine::ui::tap(world(), point);
+    if (field && w.size() == 3) {
+      // Typed in full and confirmed, as a player does on the keyboard.
+      field->set_text("");
+      field->insert_text(w[2].text);
+      field->submit();
+    }
+    frame();  // the tap is the first thing of a frame, as in the windowed loop
+    return Status::ok;
+  }
+
+  Component* live_instance(std::string_view type_name) {
+    const engine::TypeInfo* type = engine::TypeRegistry::get().find(type_name);
+    if (!type) fail(fmt::format("unknown type {}", type_name));
+    Component* comp = type->published_instance ? type->published_instance() : nullptr;
+    if (!comp) comp = world().find_first(*type);
+    if (!comp) fail(fmt::format("no live instance of {}", type_name));
+    return comp;
+  }
+
+  Status call() {
+    arity(2, 3, "call TYPE.HANDLER [ARG]");
+    const std::string& target = w[1].raw;
+    const auto dot = target.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
+      fail(fmt::format("call needs TYPE.HANDLER, not {}", target));
+    const std::string left = target.substr(0, dot);
+    const std::string handler = target.substr(dot + 1);
+    Component* comp = nullptr;
+    if (left[0] == '@' || left[0] == '/') {
+      Evaluation e = evaluate(host(), left);
+      if (!e.place) fail(e.error);
+      auto* h = e.place->value.get_if<ComponentHandle>();
+      comp = h ? engine::resolve_component(h->id) : nullptr;
+      if (!comp) fail(fmt::format("{} is not a live component", left));
+    } else {
+      comp = live_instance(left);
+    }
+    const engine::HandlerInfo* info = comp->type().handler(handler);
+    if (!info) {
+      std::string names;
+      for (const engine::TypeInfo* t = &comp->type(); t; t = t->base)
+        for (const auto& h : t->handlers) names += (names.empty() ? "" : ", ") + h.name;
+      fail(fmt::format("{} has no handler named {}{}", comp->type_name(), handler,
+                       names.empty() ? std::string(" (it has none)") : " (it has " + names + ")"));
+    }
+    Value arg;
+    using engine::Kind;
+    if (info->argument == Kind::none) {
+      if (w.size() == 3) fail(fmt::format("{} takes no argument", handler));
+    } else {
+      if (w.size() < 3) fail(fmt::format("{} needs an argument ({})", handler, engine::kind_name(info->argument)));
+      switch (info->argument) {
+        case Kind::integer: arg = Value(static_cast<int>(whole_arg(2, handler))); break;
+        case Kind::real: arg = Value(number_arg(2, handler)); break;
+        case Kind::boolean:
+          if (w[2].raw != "true" && w[2].raw != "false") fail(fmt::format("{} needs true or false", handler));
+          arg = Value(w[2].raw == "true");
+          break;
+        case Kind::string: arg = Value(w[2].text); break;
+        default: fail(fmt::format("{} takes an argument the console cannot give", handler));
+      }
+    }
+    info->call(*comp, arg);
+    return Status::ok;
+  }
+
+  Status set() {
+    arity(3, 3, "set EXPR VALUE");
+    Place p = place_of(1);
+    if (!p.set) fail(fmt::format("{} cannot be set", w[1].raw));
+    const Value v = value_arg(2);
+    if (std::string why = p.set(v); !why.empty()) fail(fmt::format("cannot set {}: {}", w[1].raw, why));
+    return Status::ok;
+  }
+
+  Status place() {
+    arity(4, 4, "place PATH at PATH2");
+    if (w[2].raw != "at") fail("usage: place PATH at PATH2");
+    GameObject* what = object_arg(1);
+    GameObject* where = object_arg(3);
+    what->set_pose(where->position(), where->rotation());
+    return Status::ok;
+  }
+
+  Status drive() {
+    DriveInput d = host().drive_input();
+    if (w.size() == 1) d = DriveInput{};  // lets go of everything
+    if (w.size() % 2 == 0) fail("usage: drive [throttle T] [steer S] [brake B] [handbrake 0|1]");
+    for (std::size_t i = 1; i + 1 < w.size(); i += 2) {
+      const std::string& what = w[i].raw;
+      if (what == "handbrake") {
+        if (w[i + 1].raw == "1" || w[i + 1].raw == "true") d.handbrake = true;
+        else if (w[i + 1].raw == "0" || w[i + 1].raw == "false") d.handbrake = false;
+        else fail("handbrake is 0 or 1");
+        continue;
+      }
+      float* input = what == "throttle" ? &d.throttle : what == "steer" ? &d.steer : what == "brake" ? &d.brake : nullptr;
+      if (!input) fail(fmt::format("drive has no input named {} (throttle, steer, brake, handbrake)", what));
+      const double v = number_arg(i + 1, what);
+      if (!(v >= -1 && v <= 1)) fail(fmt::format("{} is from -1 to 1", what));
+      *input = static_cast<float>(v);
+    }
+    host().set_drive_input(d);
+    return Status::ok;
+  }
+
+  Status focus() {
+    arity(2, 2, "focus lost | focus gained");
+    if (w[1].raw == "lost") world().notify_focus(false);
+    else if (w[1].raw == "gained") world().notify_focus(true);
+    else fail("usage: focus lost | focus gained");
+    return Status::ok;
+  }
+
+  Status net() {
+    arity(2, 2, "net online | net offline | net auto");
+    if (w[1].raw == "online") host().platform().set_network_override(true);
+    else if (w[1].raw == "offline") host().platform().set_network_override(false);
+    else if (w[1].raw == "auto") host().platform().set_network_override(std::nullopt);
+    else fail("usage: net online | net offline | net auto");
+    return Status::ok;
+  }
+
+  Status ads() {
+    arity(3, 3, "ads interstitial ready|none | ads rewarded watch|close|unavailable");
+    if (!valid_ad_setting(w[1].raw, w[2].raw))
+      fail("usage: ads interstitial ready|none | ads rewarded watch|close|unavailable");
+    AdSettings s = host().ad_settings();
+    (w[1].raw == "interstitial" ? s.interstitial : s.rewarded) = w[2].raw;
+    host().set_ad_settings(s);
+    return Status::ok;
+  }
+
+  Status clock() {
+    arity(2, 3, "clock TICKS | clock +SECONDS | clock -SECONDS | clock YYYY-MM-DD [HH:MM[:SS]] | clock system");
+    engine::Platform& p = host().platform();
+    const std::string& a = w[1].raw;
+    if (w.size() == 2 && a == "system") {
+      p.unpin_clock();
+      return Status::ok;
+    }
+    if (w.size() == 2 && (a[0] == '+' || a[0] == '-')) {
+      auto v = parse_number(std::string_view(a).substr(1));
+      if (!v) fail(fmt::format("clock {}: seconds expected after the sign", a));
+      p.move_clock(a[0] == '-' ? -v->number() : v->number());
+      return Status::ok;
+    }
+    if (w.size() == 2 && a.find_first_not_of("0123456789") == std::string::npos) {
+      std::uint64_t ticks = 0;
+      auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), ticks);
+      if (ec != std::errc() || end != a.data() + a.size()) fail(fmt::format("clock {}: too many ticks", a));
+      p.set_clock_ticks(ticks);
+      return Status::ok;
+    }
+    int year = 0;
+    unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char dash1 = 0, dash2 = 0, tail = 0;
+    std::istringstream date(a);
+    date >> year >> dash1 >> month >> dash2 >> day;
+    bool ok = date && dash1 == '-' && dash2 == '-' && !(date >> tail);
+    if (ok && w.size() == 3) {
+      char colon1 = 0, colon2 = ':';
+      std::istringstream time(w[2].raw);
+      time >> hour >> colon1 >> minute;
+      ok = time && colon1 == ':';
+      if (ok && time >> colon2) ok = colon2 == ':' && static_cast<bool>(time >> second) && !(time >> tail);
+      ok = ok && hour < 24 && minute < 60 && second < 60;
+    }
+    const std::uint64_t ticks = ok ? engine::ticks_from_date(year, month, day, hour, minute, second) : 0;
+    if (ticks == 0) fail(fmt::format("clock: {} is not ticks, +SECONDS, -SECONDS or a date", join_raw(w, 1)));
+    p.set_clock_ticks(ticks);
+    return Status::ok;
+  }
+
+  engine::PrefsStore& store() {
+    if (!host().prefs()) fail("there is no preferences store");
+    return *host().prefs();
+  }
+
+  Status prefs() {
+    if (w.size() < 2) fail("usage: prefs clear | prefs set KEY int|float|string VALUE | prefs delete KEY | prefs save");
+    const std::string& what = w[1].raw;
+    if (what == "clear") {
+      arity(2, 2, "prefs clear");
+      store().clear();
+    } else if (what == "save") {
+      arity(2, 2, "prefs save");
+      if (!store().save()) fail("the store could not commit (see the log)");
+    } else if (what == "delete") {
+      arity(3, 3, "prefs delete KEY");
+      store().delete_key(w[2].text);
+    } else if (what == "set") {
+      arity(5, 5, "prefs set KEY int|float|string VALUE");
+      const std::string& key = w[2].text;
+      const std::string& kind = w[3].raw;
+      if (kind == "int") {
+        store().set_int(key, static_cast<std::int32_t>(whole_arg(4, "prefs set KEY int")));
+      } else if (kind == "float") {
+        store().set_float(key, static_cast<float>(number_arg(4, "prefs set KEY float")));
+      } else if (kind == "string") {
+        store().set_string(key, w[4].text);
+      } else {
+        fail(fmt::format("prefs set: the kind is int, float or string, not {}", kind));
+      }
+    } else {
+      fail("usage: prefs clear | prefs set KEY int|float|string VALUE | prefs delete KEY | prefs save");
+    }
+    return Status::ok;
+  }
+
+  // --- inspecting
+
+  Status get() {
+    arity(2, 2, "get EXPR");
+    Place p = place_of(1);
+    c.out_ << w[1].raw << " = " << format_value(p.value) << "\n";
+    return Status::ok;
+  }
+
+  struct Expectation {
+    std::size_t expr = 1;
+    Op op = Op::eq;
+    Value expected;
+    double tolerance = default_tolerance;
+  };
+
+  // EXPR OP VALUE [TOL] from word `first` on, ending before `end`.
+  Expectation expectation(std::size_t first, std::size_t end, std::string_view usage) {
+    if (end - first != 3 && end - first != 4) fail(fmt::format("usage: {}", usage));
+    Expectation e;
+    e.expr = first;
+    auto op = parse_op(w[first + 1].raw);
+    if (!op) fail(fmt::format("{} is not a comparison (== != < <= > >=)", w[first + 1].raw));
+    e.op = *op;
+    e.expected = value_arg(first + 2);
+    if (end - first == 4) {
+      e.tolerance = number_arg(first + 3, "the tolerance");
+      if (e.tolerance < 0) fail("the tolerance cannot be negative");
+    }
+    return e;
+  }
+
+  std::string stated(const Expectation& e) const {
+    return fmt::format("{} {} {}", w[e.expr].raw, op_text(e.op), w[e.expr + 2].raw);
+  }
+
+  Status expect() {
+    Expectation e = expectation(1, w.size(), "expect EXPR OP VALUE [TOL]");
+    Place p = place_of(e.expr);
+    Comparison r = compare(p.value, e.op, e.expected, e.tolerance);
+    if (!r.error.empty()) fail(r.error);
+    ++c.expectations_;
+    if (r.holds) return Status::ok;
+    ++c.failures_;
+    c.err_ << line.where() << ": expected " << stated(e) << ", got " << format_value(p.value) << "\n";
+    return Status::failed;
+  }
+
+  Status until() {
+    std::size_t end = w.size();
+    double within = 60;
+    if (end >= 2 && w[end - 2].raw == "within") {
+      within = number_arg(end - 1, "within");
+      if (within < 0) fail("within needs seconds of 0 or more");
+      end -= 2;
+    }
+    Expectation e = expectation(1, end, "until EXPR OP VALUE [TOL] [within SECONDS]");
+    std::string parse_error;
+    if (!parse_expression(w[e.expr].raw, parse_error)) fail(parse_error);
+    ++c.expectations_;
+    const double deadline = world().time().real + within;
+    std::string last;
+    for (;;) {
+      // Until it holds, an object that is not there yet is only "not yet".
+      Evaluation now = evaluate(host(), w[e.expr].raw);
+      if (now.place) {
+        Comparison r = compare(now.place->value, e.op, e.expected, e.tolerance);
+        if (!r.error.empty()) fail(r.error);
+        if (r.holds) return Status::ok;
+        last = format_value(now.place->value);
+      } else {
+        last = now.error;
+      }
+      if (world().time().real + kTimeEpsilon >= deadline || !frame()) break;
+    }
+    ++c.failures_;
+    c.err_ << line.where() << ": waited " << within << " s for " << stated(e) << ", got " << last << "\n";
+    return Status::failed;
+  }
+
+  Status screenshot() {
+    arity(2, 2, "screenshot FILE");
+    if (!host().hooks.screenshot) fail("screenshot needs the window: run without --headless");
+    if (std::string why = host().hooks.screenshot(w[1].text); !why.empty()) fail("screenshot: " + why);
+    return Status::ok;
+  }
+
+  Status echo() {
+    for (std::size_t i = 1; i < w.size(); ++i) c.out_ << (i > 1 ? " " : "") << w[i].text;
+    c.out_ << "\n";
+    return Status::ok;
+  }
+
+  Status include() {
+    arity(2, 2, "include FILE");
+    if (!c.limits.allow_include) fail("include is switched off here");
+    if (c.include_depth_ >= c.limits.max_include_depth)
+      fail(fmt::format("include goes deeper than {} files", c.limits.max_include_depth));
+    std::filesystem::path file = w[1].text;
+    if (file.is_relative()) file = std::filesystem::path(line.file).parent_path() / file;
+    std::ifstream in(file);
+    if (!in) fail(fmt::format("cannot read {}", file.string()));
+    ++c.include_depth_;
+    const int failures_before = c.failures_;
+    const bool errors_before = c.had_error_;
+    c.run(in, file.string(), true);
+    --c.include_depth_;
+    if (c.had_error_ && !errors_before) return Status::error;  // already reported where it happened
+    return c.failures_ > failures_before ? Status::failed : Status::ok;
+  }
+};
+
+Console::Console(GameHost& host, std::ostream& out, std::ostream& err) : host_(host), out_(out), err_(err) {}
+
+Status Console::dispatch(const Line& line) {
+  Commands cmd{*this, line, line.words};
+  const std::string& name = line.words[0].raw;
+  using Fn = Status (Commands::*)();
+  static const std::pair<std::string_view, Fn> table[] = {
+      {"boot", &Commands::boot},         {"load", &Commands::load},       {"frames", &Commands::frames},
+      {"advance", &Commands::advance},   {"dt", &Commands::dt},           {"quit", &Commands::quit},
+      {"press", &Commands::press},       {"call", &Commands::call},       {"set", &Commands::set},
+      {"place", &Commands::place},       {"drive", &Commands::drive},     {"focus", &Commands::focus},
+      {"net", &Commands::net},           {"ads", &Commands::ads},         {"clock", &Commands::clock},
+      {"prefs", &Commands::prefs},       {"get", &Commands::get},         {"expect", &Commands::expect},
+      {"until", &Commands::until},       {"screenshot", &Commands::screenshot},
+      {"echo", &Commands::echo},         {"include", &Commands::include},
+  };
+  for (const auto& [n, fn] : table)
+    if (n == name) return (cmd.*fn)();
+  fail(fmt::format("unknown command \"{}\" (see docs/console.md)", name));
+}
+
+Status Console::run_line(std::string_view text, const std::string& file, int number) {
+  SplitLine split = split_words(text);
+  Line line{file, number, std::move(split.words)};
+  try {
+    if (!split.error.empty()) fail(split.error);
+    if (line.words.empty()) return Status::ok;
+    if (line.words[0].quoted) fail(fmt::format("a command is a bare word, not {}", line.words[0].raw));
+    return dispatch(line);
+  } catch (const ScriptError& e) {
+    err_ << line.where() << ": " << e.message << "\n";
+    had_error_ = true;
+    return Status::error;
+  }
+}
+
+int Console::run(std::istream& in, const std::string& file, bool stop_on_error) {
+  std::string text;
+  int number = 0;
+  while (std::getline(in, text)) {
+    ++number;
+    if (run_line(text, file, number) == Status::error && stop_on_error) break;
+  }
+  return exit_status();
+}
+
+int Console::exit_status() const {
+  if (had_error_) return 2;
+  return failures_ > 0 ? 1 : 0;
+}
+
+int run_script(GameHost& host, std::istream& in, const std::string& file_name, std::ostream& out,
+               std::ostream& err) {
+  Console console(host, out, err);
+  return console.run(in, file_name);
+}
+
+int run_script_file(GameHost& host, const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+  std::ifstream in(file);
+  if (!in) {
+    err << file.string() << ": cannot read the script\n";
+    return 2;
+  }
+  return run_script(host, in, file.string(), out, err);
+}
+
+}  // namespace app::console

@@ -1,0 +1,45 @@
+#pragma once
+// The command line of the citydrive binary.
+//
+//   citydrive [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]...
+//   citydrive --headless [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]...
+//             [--script FILE | --console | --frames N] [--dt SECONDS] [--quiet]
+//   citydrive --check-scenes [--content DIR]
+//   citydrive prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]
+//   citydrive --help
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  enum class Mode { windowed, headless, check_scenes, prefs, help };
+  Mode mode = Mode::windowed;
+  std::filesystem::path content_dir;  // empty: default_content_dir()
+  std::filesystem::path data_dir;     // empty: the platform's data folder
+  std::optional<bool> online;
+  std::vector<std::pair<std::string, std::string>> ads;  // --ads FORMAT ANSWER, in order
+  std::string script;   // --script FILE
+  bool console = false; // --console: commands from standard input
+  std::optional<double> dt;
+  std::optional<long long> frames;  // --frames N: a headless run without a script stops after N
+  bool quiet = false;               // no log echo on standard error
+  std::vector<std::string> prefs_args;  // the words after `prefs`
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // set for a command line that cannot run (exit status 2)
+};
+
+// `args` are the words after the program name.
+ParsedOptions parse_options(const std::vector<std::string>& args);
+std::string usage();
+
+// The content folder beside the binary when there is one, else the source tree's.
+std::filesystem::path default_content_dir();
+
+}  // namespace app
