@@ -487,6 +487,10 @@ void World::set_angular_factor(BodyId id, Vec3 f) {
   if (Body* b = impl_->body(id, "set_angular_factor")) b->rigid->setAngularFactor(to_bt(f));
 }
 
+void World::set_linear_factor(BodyId id, Vec3 f) {
+  if (Body* b = impl_->body(id, "set_linear_factor")) b->rigid->setLinearFactor(to_bt(f));
+}
+
 void World::set_centre_of_mass(BodyId id, Vec3 local) {
   Body* b = impl_->body(id, "set_centre_of_mass");
   if (!b) return;

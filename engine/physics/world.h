@@ -78,6 +78,8 @@ class World {
   void set_mass(BodyId body, float mass);
   // Per-axis scale of rotation: {0, 1, 0} keeps a walking character upright but lets it turn.
   void set_angular_factor(BodyId body, Vec3 factor);
+  // Per-axis scale of motion: {1, 1, 0} keeps a body on its plane.
+  void set_linear_factor(BodyId body, Vec3 factor);
   void set_centre_of_mass(BodyId body, Vec3 local);
   // A force over the next step only (call every step for a constant push), and an instant impulse.
   void add_force(BodyId body, Vec3 force_n);

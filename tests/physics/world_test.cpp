@@ -241,6 +241,21 @@ TEST(PhysicsWorld, CapsuleCharacterWithLockedTiltStaysUpright) {
   EXPECT_NEAR(p.position.y, 0.0f, 0.05f);              // standing on the ground
 }
 
+TEST(PhysicsWorld, LinearFactorFreezesAnAxis) {
+  World w;
+  add_ground(w);
+  BodyId b = add_box_body(w, {0, 3, 0});
+  w.set_linear_factor(b, {1, 0, 1});
+  for (int i = 0; i < steps_per_second; ++i) {
+    w.add_force(b, {2, 0, 1});
+    w.step(step_s);
+  }
+  Pose p = w.get_pose(b);
+  EXPECT_FLOAT_EQ(p.position.y, 3.0f);  // gravity does not reach a frozen axis
+  EXPECT_NEAR(p.position.x, 1.0f, 0.05f);
+  EXPECT_NEAR(p.position.z, 0.5f, 0.03f);
+}
+
 TEST(PhysicsWorld, RaycastFindsTheNearestSolidColliderItsMaskAllows) {
   World w;
   BoxDesc near_box;
