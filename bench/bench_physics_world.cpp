@@ -43,7 +43,8 @@ struct City {
       for (int bz = 0; bz < blocks_z; ++bz) {
         BoxDesc building;
         float height = 8 + static_cast<float>((bx * 7 + bz * 13) % 30);
-        building.centre = {(static_cast<float>(bx) + 0.5f) * block_m, height * 0.5f, (static_cast<float>(bz) + 0.5f) * block_m};
+        building.centre = {(static_cast<float>(bx) + 0.5f) * block_m, height * 0.5f,
+                           (static_cast<float>(bz) + 0.5f) * block_m};
         building.size = {block_m - 10, height, block_m - 10};
         building.rotation = Quat::euler_deg({0, static_cast<float>((bx + bz) % 3) * 2.0f, 0});
         world.add_box(no_body, building);
@@ -52,7 +53,8 @@ struct City {
     for (int i = 0; i < trigger_count; ++i) {
       BoxDesc zone;
       zone.trigger = true;
-      zone.centre = {static_cast<float>(2 + i % 10) * block_m, 2, static_cast<float>(2 + (i / 10) * 3) * block_m};
+      zone.centre = {static_cast<float>(2 + i % 10) * block_m, 2,
+                     static_cast<float>(2 + (i / 10) * 3) * block_m};
       zone.size = {8, 4, 8};
       world.add_box(no_body, zone);
     }
@@ -87,7 +89,8 @@ struct City {
   void drive(int step) {
     for (std::size_t i = 0; i < cars.size(); ++i) {
       Pose p = world.get_pose(cars[i]);
-      float lane = starts[i].position.x + 2.5f * std::sin(static_cast<float>(step) * 0.02f + static_cast<float>(i));
+      float lane =
+          starts[i].position.x + 2.5f * std::sin(static_cast<float>(step) * 0.02f + static_cast<float>(i));
       float heading = p.rotation.rotate({0, 0, 1}).x;
       float steer = std::clamp(0.15f * (lane - p.position.x) - 2.0f * heading, -1.0f, 1.0f);
       world.set_controls(vehicles[i], 1, steer, 0, false);

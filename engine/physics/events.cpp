@@ -81,7 +81,8 @@ void World::Impl::gather_events() {
   gather_triggers(events);
   gather_collisions(events);
   std::stable_sort(events.begin(), events.end(), [](const ContactEvent& x, const ContactEvent& y) {
-    return std::tuple(x.a.value, x.b.value, kind_rank(x.kind)) < std::tuple(y.a.value, y.b.value, kind_rank(y.kind));
+    return std::tuple(x.a.value, x.b.value, kind_rank(x.kind)) <
+           std::tuple(y.a.value, y.b.value, kind_rank(y.kind));
   });
 }
 
@@ -126,7 +127,8 @@ void World::Impl::gather_triggers(std::vector<ContactEvent>& out) {
       out.push_back(trigger_event(ContactEvent::trigger_enter, p));
     }
   }
-  for (; old_it != open_triggers.end(); ++old_it) out.push_back(trigger_event(ContactEvent::trigger_leave, *old_it));
+  for (; old_it != open_triggers.end(); ++old_it)
+    out.push_back(trigger_event(ContactEvent::trigger_leave, *old_it));
   open_triggers.swap(now);
 }
 

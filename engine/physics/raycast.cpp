@@ -115,7 +115,7 @@ struct Candidates final : btBroadphaseRayCallback {
 }  // namespace
 
 std::optional<World::Impl::RayResult> World::Impl::cast_ray(const btVector3& from, const btVector3& to,
-                                                             const RayFilter& filter) const {
+                                                            const RayFilter& filter) const {
   btVector3 d = to - from;
   std::vector<const btCollisionObject*> objects;
   if (d.length2() < short_ray_m * short_ray_m) {
@@ -158,12 +158,12 @@ std::optional<World::Impl::RayResult> World::Impl::cast_ray(const btVector3& fro
         const Body& b = *bodies[static_cast<std::size_t>(object->getUserIndex())];
         for (std::size_t i = 0; i < b.children.size(); ++i) {
           const Collider& c = *colliders[b.children[i].value];
-          try_shape(object, c, object->getWorldTransform() * b.compound->getChildTransform(static_cast<int>(i)));
+          try_shape(object, c,
+                    object->getWorldTransform() * b.compound->getChildTransform(static_cast<int>(i)));
         }
         break;
       }
-      case ObjectKind::none:
-        break;
+      case ObjectKind::none: break;
     }
   }
   return best;

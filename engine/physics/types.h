@@ -36,10 +36,10 @@ struct Pose {
 
 // Two colliders interact when each one's layer bits meet the other's mask.
 struct BodyDesc {
-  float mass = 1;           // kg; 0 without `kinematic` makes a static body
-  bool kinematic = false;   // moved by the bridge (set_kinematic_target), pushes dynamic bodies
+  float mass = 1;          // kg; 0 without `kinematic` makes a static body
+  bool kinematic = false;  // moved by the bridge (set_kinematic_target), pushes dynamic bodies
   bool use_gravity = true;
-  float drag = 0;           // velocity factor 1 / (1 + drag * step) per step
+  float drag = 0;  // velocity factor 1 / (1 + drag * step) per step
   float angular_drag = 0.05f;
   Pose pose;
   // Local to the pose. None: the volume-weighted centre of the body's solid colliders.
@@ -68,10 +68,10 @@ struct ContactEvent {
   enum class Cause : std::uint8_t { separated, disabled, removed };
 
   Kind kind = trigger_enter;
-  ColliderId a, b;          // trigger events: a is the trigger; collision_enter: a < b
-  BodyId body_a, body_b;    // owners of a and b, none for static colliders
-  Vec3 point;               // world space: the contact, or for triggers the centre of b
-  float relative_speed = 0; // m/s; for collisions, of the contact points just before the step
+  ColliderId a, b;                 // trigger events: a is the trigger; collision_enter: a < b
+  BodyId body_a, body_b;           // owners of a and b, none for static colliders
+  Vec3 point;                      // world space: the contact, or for triggers the centre of b
+  float relative_speed = 0;        // m/s; for collisions, of the contact points just before the step
   Cause cause = Cause::separated;  // meaningful for trigger_leave only
 
   friend bool operator==(const ContactEvent&, const ContactEvent&) = default;
@@ -82,7 +82,7 @@ struct RayHit {
   Vec3 normal;
   float distance = 0;  // from the ray's start, metres
   ColliderId collider;
-  BodyId body;         // none for a static collider
+  BodyId body;  // none for a static collider
 };
 
 }  // namespace engine::physics

@@ -30,7 +30,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
     struct Filter final : World::Impl::RayFilter {
       explicit Filter(const Body& chassis) : chassis(chassis) {}
       bool accept(const btCollisionObject* object, const Collider& c) const override {
-        return object != chassis.rigid.get() && (c.layer & chassis.mask) != 0 && (chassis.layer & c.mask) != 0;
+        return object != chassis.rigid.get() && (c.layer & chassis.mask) != 0 &&
+               (chassis.layer & c.mask) != 0;
       }
       const Body& chassis;
     } filter(chassis_);

@@ -32,18 +32,18 @@ struct VehicleTuning {
   float roll_influence = 0.05f;
 
   Drive drive = Drive::rear;
-  float max_engine_force_n = 5800;     // shared by the driven wheels
+  float max_engine_force_n = 5800;  // shared by the driven wheels
   float max_reverse_speed_kmh = 30;
-  float brake_force_n = 9000;          // over all four wheels
-  float handbrake_force_n = 5000;      // over the rear wheels
-  float handbrake_rear_grip = 0.4f;    // rear friction scale while the handbrake is held
-  float coast_brake_force_n = 300;     // engine braking with neither throttle nor brake
+  float brake_force_n = 9000;        // over all four wheels
+  float handbrake_force_n = 5000;    // over the rear wheels
+  float handbrake_rear_grip = 0.4f;  // rear friction scale while the handbrake is held
+  float coast_brake_force_n = 300;   // engine braking with neither throttle nor brake
 
   float max_steer_deg = 32;
   // Steering narrows with speed down to this fraction of max_steer_deg at steer_falloff_kmh.
   float high_speed_steer_fraction = 0.35f;
   float steer_falloff_kmh = 140;
-  float steer_rate_deg_s = 200;        // how fast the front wheels turn towards the asked angle
+  float steer_rate_deg_s = 200;  // how fast the front wheels turn towards the asked angle
 
   float downforce_coefficient = 2.5f;  // newtons per (m/s)^2 of speed, pressing the chassis down
 

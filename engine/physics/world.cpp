@@ -111,8 +111,7 @@ Body* World::Impl::body(BodyId id, const char* what) const {
 
 Collider* World::Impl::collider(ColliderId id, const char* what) const {
   if (id.valid() && id.value < colliders.size() && colliders[id.value]) return colliders[id.value].get();
-  log::warning("physics: {} on unknown collider {}", what,
-               id.valid() ? static_cast<long>(id.value) : -1L);
+  log::warning("physics: {} on unknown collider {}", what, id.valid() ? static_cast<long>(id.value) : -1L);
   return nullptr;
 }
 
@@ -215,7 +214,7 @@ void World::Impl::rebuild_shape(Body& b) {
     b.children.push_back(id);
   }
   b.rigid->setCollisionShape(b.children.empty() ? static_cast<btCollisionShape*>(&empty_shape)
-                                                 : compound.get());
+                                                : compound.get());
   b.compound.swap(compound);  // the old shape goes only once nothing points at it
 
   b.com = com;
@@ -265,8 +264,7 @@ void World::Impl::end_pairs(ColliderId id, ContactEvent::Cause cause) {
 
 ColliderId World::Impl::collider_of(const btCollisionObject* object, int child_index) const {
   switch (static_cast<ObjectKind>(object->getUserIndex2())) {
-    case ObjectKind::static_collider:
-      return ColliderId{static_cast<std::uint32_t>(object->getUserIndex())};
+    case ObjectKind::static_collider: return ColliderId{static_cast<std::uint32_t>(object->getUserIndex())};
     case ObjectKind::body: {
       const Body& b = *bodies[static_cast<std::size_t>(object->getUserIndex())];
       if (child_index >= 0 && static_cast<std::size_t>(child_index) < b.children.size())
@@ -274,8 +272,7 @@ ColliderId World::Impl::collider_of(const btCollisionObject* object, int child_i
       if (b.children.size() == 1) return b.children.front();
       return {};
     }
-    case ObjectKind::none:
-      break;
+    case ObjectKind::none: break;
   }
   return {};
 }

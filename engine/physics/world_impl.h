@@ -3,8 +3,8 @@
 // includes this.
 #include "engine/physics/world.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +26,7 @@ inline Pose from_bt(const btTransform& t) { return {from_bt(t.getOrigin()), from
 // What a btCollisionObject stands for: user index 2 holds the kind, user index the id.
 enum class ObjectKind : int { none = 0, body = 1, static_collider = 2 };
 
-inline std::uint64_t pair_key(ColliderId a, ColliderId b) {
-  return (std::uint64_t{a.value} << 32) | b.value;
-}
+inline std::uint64_t pair_key(ColliderId a, ColliderId b) { return (std::uint64_t{a.value} << 32) | b.value; }
 
 struct Collider {
   enum class Shape { box, capsule };
@@ -45,7 +43,7 @@ struct Collider {
   std::unique_ptr<btCollisionShape> shape;
   // A static solid collider's object in the world, or a trigger's query object (never in the world).
   std::unique_ptr<btCollisionObject> object;
-  int child_index = -1;  // solid collider on a body: its index in the body's compound, else -1
+  int child_index = -1;   // solid collider on a body: its index in the body's compound, else -1
   bool in_world = false;  // static solid collider only
 };
 
@@ -155,7 +153,8 @@ struct World::Impl {
     float fraction = 0;
     btVector3 point, normal;
   };
-  std::optional<RayResult> cast_ray(const btVector3& from, const btVector3& to, const RayFilter& filter) const;
+  std::optional<RayResult> cast_ray(const btVector3& from, const btVector3& to,
+                                    const RayFilter& filter) const;
 
   // events.cpp
   void take_pre_step();

@@ -160,11 +160,11 @@ TEST(TriggerEvents, OnlyDynamicAndKinematicSolidsAreDetected) {
   ColliderId zone = add_trigger(w, {0, 0, 0}, {6, 6, 6});
   BoxDesc wall;
   wall.centre = {1, 0, 0};
-  w.add_box(no_body, wall);                     // static collider: never
-  add_trigger(w, {-1, 0, 0}, {1, 1, 1});        // another trigger: never
+  w.add_box(no_body, wall);               // static collider: never
+  add_trigger(w, {-1, 0, 0}, {1, 1, 1});  // another trigger: never
   BodyDesc fixed;
   fixed.mass = 0;
-  BodyId static_body = w.create_body(fixed);    // static body: never
+  BodyId static_body = w.create_body(fixed);  // static body: never
   w.add_box(static_body, {});
   BodyDesc carrier;
   carrier.use_gravity = false;

@@ -17,7 +17,8 @@ inline ColliderId add_ground(World& w, float half_extent = 1000) {
   return w.add_box(no_body, ground);
 }
 
-inline BodyId add_box_body(World& w, Vec3 position, Vec3 size = {1, 1, 1}, float mass = 1, bool gravity = true) {
+inline BodyId add_box_body(World& w, Vec3 position, Vec3 size = {1, 1, 1}, float mass = 1,
+                           bool gravity = true) {
   BodyDesc d;
   d.mass = mass;
   d.use_gravity = gravity;

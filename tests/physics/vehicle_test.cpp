@@ -137,8 +137,8 @@ TEST(Vehicle, SteersRightForPositiveSteer) {
     Track t;
     t.drive(3, 0.5f, steer);
     Pose p = t.pose();
-    EXPECT_GT(p.position.x * steer, 2.0f);        // +X is right
-    EXPECT_GT(forward_of(p).x * steer, 0.3f);     // and it faces there
+    EXPECT_GT(p.position.x * steer, 2.0f);     // +X is right
+    EXPECT_GT(forward_of(p).x * steer, 0.3f);  // and it faces there
   }
 }
 

@@ -1,5 +1,5 @@
-#include "engine/base/log.h"
 #include "engine/physics/world.h"
+#include "engine/base/log.h"
 #include "physics_fixture.h"
 
 #include <gtest/gtest.h>
@@ -348,7 +348,9 @@ std::vector<float> run_scene() {
   World w;
   add_ground(w);
   for (int i = 0; i < 12; ++i)
-    add_box_body(w, {static_cast<float>(i % 4) * 0.6f, 1 + static_cast<float>(i) * 1.1f, static_cast<float>(i / 4) * 0.3f},
+    add_box_body(w,
+                 {static_cast<float>(i % 4) * 0.6f, 1 + static_cast<float>(i) * 1.1f,
+                  static_cast<float>(i / 4) * 0.3f},
                  {0.5f + 0.05f * static_cast<float>(i), 0.5f, 0.5f}, 1 + static_cast<float>(i));
   for (int i = 0; i < 5; ++i) add_trigger(w, {static_cast<float>(i) * 4, 1, 10}, {3, 2, 3});
   Car car = add_car(w, {{-5, 0.1f, 0}, Quat::euler_deg({0, 30, 0})});
@@ -368,8 +370,8 @@ std::vector<float> run_scene() {
     if (!w.has_body(id)) continue;
     Pose p = w.get_pose(id);
     Vec3 v = w.velocity(id);
-    out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y,
-                           p.rotation.z, p.rotation.w, v.x, v.y, v.z});
+    out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y, p.rotation.z,
+                           p.rotation.w, v.x, v.y, v.z});
   }
   return out;
 }
