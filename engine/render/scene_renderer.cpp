@@ -1,0 +1,461 @@
+#include "engine/render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_set>
+
+#include "engine/base/log.h"
+#include "engine/gen/mesh.h"
+#include "engine/render/gl_util.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr int kInstanceFloats = 20;  // model matrix (16) and colour (4)
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 i_model0;
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec4 i_model3;
+layout(location = 8) in vec4 i_color;
+uniform mat4 u_view_proj;
+uniform mat4 u_light_view_proj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_light;
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  // Inverse-transpose for rotation * scale without a per-instance matrix inverse.
+  vec3 s2 = vec3(dot(i_model0.xyz, i_model0.xyz), dot(i_model1.xyz, i_model1.xyz), dot(i_model2.xyz, i_model2.xyz));
+  v_normal = mat3(model) * (a_normal / max(s2, vec3(1e-8)));
+  v_world = world.xyz;
+  v_uv = a_uv;
+  v_color = a_color * i_color;
+  v_light = u_light_view_proj * world;
+  gl_Position = u_view_proj * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_light;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_sky_color;
+uniform vec3 u_ground_color;
+uniform vec3 u_fog_color;
+uniform float u_fog_density;
+uniform vec3 u_eye;
+uniform float u_shadows_on;
+uniform vec2 u_shadow_texel;
+uniform sampler2DShadow u_shadow_map;
+uniform sampler2D u_texture;
+out vec4 o_color;
+
+float sun_visibility(float ndl) {
+  if (u_shadows_on < 0.5) return 1.0;
+  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+  float z = p.z - bias;
+  // Four bilinear compares make a soft 3x3-ish edge.
+  float s = 0.0;
+  s += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, -0.5) * u_shadow_texel, z));
+  s += texture(u_shadow_map, vec3(p.xy + vec2( 0.5, -0.5) * u_shadow_texel, z));
+  s += texture(u_shadow_map, vec3(p.xy + vec2(-0.5,  0.5) * u_shadow_texel, z));
+  s += texture(u_shadow_map, vec3(p.xy + vec2( 0.5,  0.5) * u_shadow_texel, z));
+  return s * 0.25;
+}
+
+void main() {
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  vec4 base = v_color * texture(u_texture, v_uv);
+  float ndl = max(dot(n, u_to_sun), 0.0);
+  vec3 ambient = mix(u_ground_color, u_sky_color, n.y * 0.5 + 0.5);
+  vec3 view = normalize(u_eye - v_world);
+  vec3 h = normalize(view + u_to_sun);
+  float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.18;
+  float vis = sun_visibility(ndl);
+  vec3 lit = base.rgb * (ambient + u_sun_color * ndl * vis) + u_sun_color * spec * vis;
+  float d = length(v_world - u_eye) * u_fog_density;
+  float fog = 1.0 - exp(-d * d);
+  o_color = vec4(mix(lit, u_fog_color, clamp(fog, 0.0, 1.0)), base.a);
+}
+)";
+
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 i_model0;
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec4 i_model3;
+uniform mat4 u_light_view_proj;
+void main() {
+  gl_Position = u_light_view_proj * mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+}
+)";
+
+const char* kDepthFragment = R"(
+out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+
+const char* kSkyVertex = R"(
+out vec2 v_ndc;
+void main() {
+  // One triangle that covers the screen.
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_eye;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+out vec4 o_color;
+void main() {
+  vec4 far_point = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(far_point.xyz / far_point.w - u_eye);
+  float up = dir.y;
+  vec3 sky = mix(u_horizon, u_zenith, pow(clamp(up, 0.0, 1.0), 0.55));
+  vec3 below = mix(u_horizon, u_ground, clamp(-up * 6.0, 0.0, 1.0));
+  vec3 c = up >= 0.0 ? sky : below;
+  float sun = max(dot(dir, u_to_sun), 0.0);
+  c += u_sun_color * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.18);
+  o_color = vec4(c, 1.0);
+}
+)";
+
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+void uniform3(GLuint program, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z); }
+void uniform_mat(GLuint program, const char* name, const Mat4& m) {
+  glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, m.m);
+}
+
+}  // namespace
+
+std::vector<ShaderSource> scene_shader_sources() {
+  return {{"mesh", kMeshVertex, kMeshFragment}, {"shadow depth", kDepthVertex, kDepthFragment}, {"sky", kSkyVertex, kSkyFragment}};
+}
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [name, m] : meshes_) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ebo) glDeleteBuffers(1, &m.ebo);
+  }
+  for (auto& [name, t] : textures_)
+    if (t && t != white_texture_) glDeleteTextures(1, &t);
+  if (white_texture_) glDeleteTextures(1, &white_texture_);
+  if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
+  if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
+  if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+  if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
+  for (GLuint p : {mesh_program_, depth_program_, sky_program_})
+    if (p) glDeleteProgram(p);
+}
+
+bool SceneRenderer::init(PictureLoader pictures) {
+  pictures_ = std::move(pictures);
+  mesh_program_ = build_program("mesh", kMeshVertex, kMeshFragment);
+  depth_program_ = build_program("shadow depth", kDepthVertex, kDepthFragment);
+  sky_program_ = build_program("sky", kSkyVertex, kSkyFragment);
+  if (!mesh_program_ || !depth_program_ || !sky_program_) return false;
+  glGenVertexArrays(1, &sky_vao_);
+  glGenBuffers(1, &instance_vbo_);
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_texture_);
+  glBindTexture(GL_TEXTURE_2D, white_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glUseProgram(mesh_program_);
+  glUniform1i(glGetUniformLocation(mesh_program_, "u_shadow_map"), 1);
+  glUniform1i(glGetUniformLocation(mesh_program_, "u_texture"), 0);
+  return true;
+}
+
+bool SceneRenderer::mesh_known(const std::string& name) { return mesh(name).ok; }
+
+const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
+  auto it = meshes_.find(name);
+  if (it != meshes_.end()) return it->second;
+  GpuMesh& g = meshes_[name];
+  auto m = gen::mesh_by_name(name);
+  if (!m || m->empty()) {
+    log::warning("renderer: no mesh named '{}'", name);
+    return g;
+  }
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ebo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(gen::Vertex)), m->vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)),
+               m->indices.data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(gen::Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, color)));
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+  for (GLuint a = 4; a <= 8; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  g.index_count = static_cast<GLsizei>(m->indices.size());
+  g.ok = true;
+  return g;
+}
+
+GLuint SceneRenderer::texture(const std::string& name) {
+  if (name.empty()) return white_texture_;
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second;
+  GLuint& t = textures_[name];
+  t = white_texture_;
+  std::optional<Picture> p = pictures_ ? pictures_(name) : std::nullopt;
+  if (!p || p->width <= 0 || p->height <= 0) {
+    log::warning("renderer: no picture named '{}'", name);
+    return t;
+  }
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p->rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return t;
+}
+
+void SceneRenderer::build_batches(const RenderScene& scene) {
+  batches_.clear();
+  // Group by (mesh, texture); inside a group the shadow casters come first so the shadow pass
+  // draws a prefix of the same instance range.
+  std::map<std::tuple<bool, const GpuMesh*, GLuint>, std::vector<const DrawItem*>> groups;
+  for (const DrawItem& item : scene.items) {
+    const GpuMesh& m = mesh(item.mesh);
+    if (!m.ok || item.color.a <= 0) continue;
+    groups[{item.color.a < 0.999f, &m, texture(item.picture)}].push_back(&item);
+  }
+  std::size_t total = 0;
+  for (auto& [key, list] : groups) total += list.size();
+  instance_data_.resize(total * kInstanceFloats);
+  std::size_t at = 0;
+  for (auto& [key, list] : groups) {
+    std::stable_partition(list.begin(), list.end(), [](const DrawItem* d) { return d->cast_shadows; });
+    Batch b{std::get<1>(key), std::get<2>(key), std::get<0>(key), at, list.size(), 0};
+    for (const DrawItem* d : list) {
+      float* out = &instance_data_[at * kInstanceFloats];
+      std::copy(d->model.m, d->model.m + 16, out);
+      out[16] = d->color.r, out[17] = d->color.g, out[18] = d->color.b, out[19] = d->color.a;
+      if (d->cast_shadows) b.casters++;
+      ++at;
+    }
+    batches_.push_back(b);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+  auto bytes = static_cast<GLsizeiptr>(instance_data_.size() * sizeof(float));
+  if (total > instance_capacity_) {
+    instance_capacity_ = std::max<std::size_t>(total * 2, 256);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * kInstanceFloats * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+  } else {
+    // Orphan the old storage so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * kInstanceFloats * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instance_data_.data());
+}
+
+void SceneRenderer::bind_instances(const GpuMesh& m, std::size_t first) {
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+  const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+  std::size_t base = first * kInstanceFloats * sizeof(float);
+  for (GLuint a = 0; a < 5; ++a)
+    glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+}
+
+void SceneRenderer::ensure_shadow_target() {
+  if (shadow_built_size_ == shadow_size_) return;
+  if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
+  if (!shadow_texture_) glGenTextures(1, &shadow_texture_);
+  glBindTexture(GL_TEXTURE_2D, shadow_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("renderer: shadow target incomplete");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadow_built_size_ = shadow_size_;
+}
+
+Mat4 SceneRenderer::shadow_matrix(const RenderScene& scene) const {
+  Vec3 dir = scene.sun->direction.normalized();
+  if (dir.length() < 0.5f) dir = {0, -1, 0};
+  float radius = shadow_distance_ * 0.5f;
+  Vec3 forward = scene.view.rotation.rotate({0, 0, 1});
+  Vec3 flat{forward.x, 0, forward.z};
+  flat = flat.length() > 1e-3f ? flat.normalized() : Vec3{0, 0, 1};
+  Vec3 centre = scene.view.eye + flat * (radius * 0.7f);
+  centre.y = 0;
+  Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+  float depth = 200;
+  Mat4 view = Mat4::look_along({0, 0, 0}, dir, up);
+  // Move the centre in whole shadow texels so edges do not crawl as the camera moves.
+  Vec3 c = view.transform_point(centre);
+  float texel = 2 * radius / static_cast<float>(shadow_size_);
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  Mat4 proj = Mat4::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depth, -c.z + depth);
+  return proj * view;
+}
+
+void SceneRenderer::render(const RenderScene& scene, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  build_batches(scene);
+
+  const ViewSetup& v = scene.view;
+  Vec3 forward = v.rotation.rotate({0, 0, 1});
+  Vec3 up = v.rotation.rotate({0, 1, 0});
+  Mat4 view = Mat4::look_along(v.eye, forward, up);
+  Mat4 proj = Mat4::perspective(v.fov_y_deg * kDegToRad, static_cast<float>(width) / static_cast<float>(height), v.near_z,
+                                v.far_z);
+  Mat4 view_proj = proj * view;
+
+  bool shadows = scene.sun && scene.sun->shadows && shadow_size_ > 0;
+  Mat4 light_vp;
+  GLint previous_fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
+  if (shadows) {
+    ensure_shadow_target();
+    light_vp = shadow_matrix(scene);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, shadow_size_, shadow_size_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);  // both faces, so thin and open meshes still cast
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth_program_);
+    uniform_mat(depth_program_, "u_light_view_proj", light_vp);
+    for (const Batch& b : batches_) {
+      if (!b.casters) continue;
+      bind_instances(*b.mesh, b.first);
+      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.casters));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
+  }
+
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  const Environment& env = scene.environment;
+  Vec3 to_sun = scene.sun ? (-scene.sun->direction).normalized() : Vec3{0, 1, 0};
+  Vec3 sun_color = scene.sun ? rgb(scene.sun->color) * scene.sun->intensity : Vec3{0, 0, 0};
+
+  // Sky first, at the far plane, without touching depth.
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glUseProgram(sky_program_);
+  uniform_mat(sky_program_, "u_inv_view_proj", view_proj.inverse());
+  uniform3(sky_program_, "u_eye", v.eye);
+  uniform3(sky_program_, "u_zenith", rgb(env.sky_zenith));
+  uniform3(sky_program_, "u_horizon", rgb(env.sky_horizon));
+  uniform3(sky_program_, "u_ground", rgb(env.ground));
+  uniform3(sky_program_, "u_to_sun", to_sun);
+  uniform3(sky_program_, "u_sun_color", sun_color);
+  glBindVertexArray(sky_vao_);
+  draw_arrays(GL_TRIANGLES, 0, 3);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glUseProgram(mesh_program_);
+  uniform_mat(mesh_program_, "u_view_proj", view_proj);
+  uniform_mat(mesh_program_, "u_light_view_proj", light_vp);
+  uniform3(mesh_program_, "u_to_sun", to_sun);
+  uniform3(mesh_program_, "u_sun_color", sun_color);
+  uniform3(mesh_program_, "u_sky_color", rgb(env.sky_horizon) * env.ambient);
+  uniform3(mesh_program_, "u_ground_color", rgb(env.ground) * env.ambient);
+  uniform3(mesh_program_, "u_fog_color", rgb(env.sky_horizon));
+  uniform3(mesh_program_, "u_eye", v.eye);
+  glUniform1f(glGetUniformLocation(mesh_program_, "u_fog_density"), env.fog_density);
+  glUniform1f(glGetUniformLocation(mesh_program_, "u_shadows_on"), shadows ? 1.0f : 0.0f);
+  float texel = shadow_size_ > 0 ? 1.0f / static_cast<float>(shadow_size_) : 0.0f;
+  glUniform2f(glGetUniformLocation(mesh_program_, "u_shadow_texel"), texel, texel);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadow_texture_ : 0);
+  glActiveTexture(GL_TEXTURE0);
+  // Opaque batches first; see-through ones after, blended.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    for (const Batch& b : batches_) {
+      if (b.translucent != (pass == 1)) continue;
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+      bind_instances(*b.mesh, b.first);
+      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    }
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,127 @@
+#pragma once
+// The 3D view: generated meshes lit by a directional sun and a sky/ground hemisphere, shadows from
+// the sun, distance fog into a sky gradient. Draws are grouped by mesh and picture and sent as
+// instanced batches, so a city of thousands of boxes costs a handful of draw calls.
+//
+// The renderer knows nothing of scene objects: the window layer fills a RenderScene from the
+// world's cameras, lights and mesh renderers every frame.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/render/mat4.h"
+
+namespace engine::render {
+
+struct DrawItem {
+  std::string mesh;     // a generated mesh name (engine::gen::mesh_by_name)
+  std::string picture;  // optional texture (a generated picture name)
+  Mat4 model;
+  Color color;          // multiplies the mesh's vertex colours
+  bool cast_shadows = true;
+};
+
+struct SunLight {
+  Vec3 direction{-0.4f, -0.8f, -0.45f};  // the way the light travels
+  Color color{1.0f, 0.96f, 0.88f, 1};
+  float intensity = 1.0f;
+  bool shadows = true;
+};
+
+struct ViewSetup {
+  Vec3 eye{0, 5, -10};
+  Quat rotation;  // the camera looks along its +Z
+  float fov_y_deg = 60;
+  float near_z = 0.3f;
+  float far_z = 600;
+};
+
+struct Environment {
+  Color sky_zenith{0.23f, 0.49f, 0.86f, 1};
+  Color sky_horizon{0.74f, 0.86f, 0.97f, 1};
+  Color ground{0.42f, 0.40f, 0.36f, 1};   // hemisphere light from below
+  float ambient = 0.55f;
+  float fog_density = 0.0045f;            // per metre; exp² fog into the horizon colour
+};
+
+struct RenderScene {
+  ViewSetup view;
+  std::optional<SunLight> sun;
+  Environment environment;
+  std::vector<DrawItem> items;
+};
+
+// A picture as RGBA8 rows from the top.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+using PictureLoader = std::function<std::optional<Picture>(const std::string& name)>;
+
+struct ShaderSource;
+// Every shader the 3D view uses, for checks that they build in both GLSL dialects.
+std::vector<ShaderSource> scene_shader_sources();
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  bool init(PictureLoader pictures);  // needs a current GL context; false when a shader fails
+  void set_shadow_map_size(int pixels) { shadow_size_ = pixels; }
+  void set_shadow_distance(float metres) { shadow_distance_ = metres; }
+
+  // Draws into the bound framebuffer of `width` x `height` pixels.
+  void render(const RenderScene& scene, int width, int height);
+
+  // Whether a mesh name resolves (unknown names are logged once and skipped).
+  bool mesh_known(const std::string& name);
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei index_count = 0;
+    bool ok = false;
+  };
+  struct Batch {
+    const GpuMesh* mesh;
+    GLuint texture;
+    bool translucent;
+    std::size_t first = 0;   // in the instance buffer
+    std::size_t count = 0;
+    std::size_t casters = 0;  // the first `casters` instances cast shadows
+  };
+
+  const GpuMesh& mesh(const std::string& name);
+  GLuint texture(const std::string& name);
+  void build_batches(const RenderScene& scene);
+  void bind_instances(const GpuMesh& m, std::size_t first);
+  void ensure_shadow_target();
+  Mat4 shadow_matrix(const RenderScene& scene) const;
+
+  PictureLoader pictures_;
+  GLuint mesh_program_ = 0, depth_program_ = 0, sky_program_ = 0;
+  GLuint sky_vao_ = 0;
+  GLuint instance_vbo_ = 0;
+  std::size_t instance_capacity_ = 0;
+  GLuint white_texture_ = 0;
+  GLuint shadow_fbo_ = 0, shadow_texture_ = 0;
+  int shadow_size_ = 2048;
+  int shadow_built_size_ = 0;
+  float shadow_distance_ = 90;
+  std::unordered_map<std::string, GpuMesh> meshes_;
+  std::unordered_map<std::string, GLuint> textures_;
+  std::vector<Batch> batches_;
+  std::vector<float> instance_data_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,121 @@
+#include "engine/window/audio_device.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/gen/sound.h"
+
+namespace engine::window {
+
+void register_generated_clips() {
+  for (const std::string& name : gen::sound_names()) {
+    if (AudioClips::find(name)) continue;
+    if (auto s = gen::sound_by_name(name)) AudioClips::add(name, {s->length_seconds(), s->loop_friendly});
+  }
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::open() {
+  ALCdevice* dev = alcOpenDevice(nullptr);
+  if (!dev) {
+    log::warning("audio: no output device, playing silently");
+    return nullptr;
+  }
+  ALCcontext* ctx = alcCreateContext(dev, nullptr);
+  if (!ctx || !alcMakeContextCurrent(ctx)) {
+    log::warning("audio: cannot start OpenAL, playing silently");
+    if (ctx) alcDestroyContext(ctx);
+    alcCloseDevice(dev);
+    return nullptr;
+  }
+  std::unique_ptr<AudioDevice> a(new AudioDevice());
+  a->device_ = dev;
+  a->context_ = ctx;
+  const ALCchar* name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
+  a->name_ = name ? name : "default";
+  // The game's sounds are not placed in space: every source sits on the listener.
+  alDistanceModel(AL_NONE);
+  log::info("audio: {}", a->name_);
+  return a;
+}
+
+AudioDevice::~AudioDevice() {
+  for (auto& [id, p] : voices_) {
+    alSourceStop(p.source);
+    alDeleteSources(1, &p.source);
+  }
+  for (auto& [name, buf] : buffers_)
+    if (buf) alDeleteBuffers(1, &buf);
+  alcMakeContextCurrent(nullptr);
+  if (context_) alcDestroyContext(static_cast<ALCcontext*>(context_));
+  if (device_) alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+unsigned AudioDevice::buffer(const std::string& clip) {
+  auto it = buffers_.find(clip);
+  if (it != buffers_.end()) return it->second;
+  unsigned& b = buffers_[clip];
+  b = 0;
+  auto s = gen::sound_by_name(clip);
+  if (!s || s->samples.empty()) {
+    log::warning("audio: no sound named '{}'", clip);
+    return 0;
+  }
+  alGenBuffers(1, &b);
+  alBufferData(b, s->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, s->samples.data(),
+               static_cast<ALsizei>(s->samples.size() * sizeof(std::int16_t)), s->sample_rate);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &b);
+    b = 0;
+  }
+  return b;
+}
+
+void AudioDevice::voice_started(const AudioSource&, const Voice& voice) {
+  unsigned b = buffer(voice.clip);
+  if (!b) return;
+  ALuint src = 0;
+  alGenSources(1, &src);
+  if (alGetError() != AL_NO_ERROR) return;  // out of hardware voices: this one stays silent
+  alSourcei(src, AL_BUFFER, static_cast<ALint>(b));
+  alSourcei(src, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
+  alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+  Playing p{src, voice.gain};
+  apply_gain(p);
+  alSourcePlay(src);
+  voices_[voice.id] = p;
+}
+
+// The engine's gain holds the master volume, which the listener applies here; the source gets
+// the rest.
+void AudioDevice::apply_gain(const Playing& p) const {
+  alSourcef(p.source, AL_GAIN, master_ > 0 ? p.gain / master_ : 0.0f);
+}
+
+void AudioDevice::voice_stopped(std::uint64_t voice_id) {
+  auto it = voices_.find(voice_id);
+  if (it == voices_.end()) return;
+  alSourceStop(it->second.source);
+  alDeleteSources(1, &it->second.source);
+  voices_.erase(it);
+}
+
+void AudioDevice::voice_gain(std::uint64_t voice_id, float gain) {
+  auto it = voices_.find(voice_id);
+  if (it == voices_.end()) return;
+  it->second.gain = gain;
+  apply_gain(it->second);
+}
+
+void AudioDevice::update(double master_volume) {
+  float m = static_cast<float>(master_volume < 0 ? 0 : master_volume > 1 ? 1 : master_volume);
+  if (m != master_) {
+    master_ = m;
+    for (auto& [id, p] : voices_) apply_gain(p);
+  }
+  alListenerf(AL_GAIN, master_);
+}
+
+}  // namespace engine::window

@@ -1,0 +1,48 @@
+#pragma once
+// The sound card through OpenAL Soft. Voices of the engine's audio sources become OpenAL sources
+// playing the generated sounds; the listener's gain is the world's master volume.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/components/audio.h"
+
+namespace engine::window {
+
+class AudioDevice : public AudioOutput {
+ public:
+  // Null (logged) when there is no device; the game then plays silently with the same timing.
+  static std::unique_ptr<AudioDevice> open();
+  ~AudioDevice() override;
+
+  void voice_started(const AudioSource& source, const Voice& voice) override;
+  void voice_stopped(std::uint64_t voice_id) override;
+  void voice_gain(std::uint64_t voice_id, float gain) override;
+
+  // Once a frame: the listener follows the master volume.
+  void update(double master_volume);
+  std::size_t playing() const { return voices_.size(); }
+  const std::string& device_name() const { return name_; }
+
+ private:
+  AudioDevice() = default;
+  unsigned buffer(const std::string& clip);
+  void* device_ = nullptr;
+  void* context_ = nullptr;
+  std::string name_;
+  float master_ = 1;
+  std::unordered_map<std::string, unsigned> buffers_;
+  struct Playing {
+    unsigned source = 0;
+    float gain = 1;  // the engine's gain, master volume included
+  };
+  void apply_gain(const Playing& p) const;
+  std::unordered_map<std::uint64_t, Playing> voices_;
+};
+
+// Registers every generated sound with the engine's clip registry (names and lengths), so audio
+// sources can name them headless or not.
+void register_generated_clips();
+
+}  // namespace engine::window

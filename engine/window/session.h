@@ -1,0 +1,108 @@
+#pragma once
+// A windowed session: the window, the renderers, the audio device and the input of one world.
+// It takes part in the world's frame as a system: it draws and presents at the render step and
+// gathers the window's events at the end of the frame, so they reach the next frame first, in
+// the engine's frame order, whoever steps the world (the game loop or a console script).
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/world.h"
+#include "engine/render/scene_renderer.h"
+#include "engine/render/ui_renderer.h"
+#include "engine/window/audio_device.h"
+#include "engine/window/drive_input.h"
+#include "engine/window/window.h"
+#include "engine/window/window_platform.h"
+
+union SDL_Event;
+
+namespace engine::window {
+
+struct FrameReport {
+  double frame_ms = 0;      // mean over the last report period
+  double worst_ms = 0;
+  double fps = 0;
+  int draw_calls = 0;       // of the last frame
+  long long triangles = 0;
+  std::size_t ui_vertices = 0;
+};
+
+class Session : public System {
+ public:
+  Session(Window& window, WindowPlatform& platform, World& world);
+  ~Session() override;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Shaders, fonts and the audio device; false (with `error`) when the renderer cannot start.
+  bool init(bool with_audio, std::string* error);
+
+  // System hooks.
+  void render() override;     // draws and presents the frame
+  void frame_end() override;  // gathers events for the next frame
+
+  // Draws the frame into the back buffer without presenting it (screenshots).
+  void draw_frame();
+  // Handles one SDL event as the player's input (tests feed synthetic events here).
+  void handle_event(const SDL_Event& e);
+  void pump_events();
+
+  const PlayerDriveInput& drive_input() const { return drive_; }
+  // Called whenever the driving input changes.
+  std::function<void(const PlayerDriveInput&)> on_drive;
+  // Esc: the front end decides what "back" means; by default it ends text editing.
+  std::function<void()> on_back;
+  // F12: where screenshots go (a folder); the default is the current one.
+  std::string screenshot_folder = ".";
+
+  bool overlay() const { return overlay_; }
+  void set_overlay(bool on) { overlay_ = on; }
+  // Logs the overlay's figures about once a second (CITYDRIVE_OVERLAY_LOG=1 turns it on too).
+  void set_overlay_log(bool on) { overlay_log_ = on; }
+  const FrameReport& report() const { return report_; }
+  std::int64_t frames_drawn() const { return frames_drawn_; }
+  AudioDevice* audio() const { return audio_.get(); }
+
+ private:
+  void update_screen_size();
+  void update_drive();
+  void update_text_input();
+  void key_down(const SDL_Event& e);
+  void draw_overlay();
+  void account_frame();
+  int finger_id(long long sdl_finger);
+  Vec2 touch_point(float nx, float ny) const;
+
+  Window& window_;
+  WindowPlatform& platform_;
+  World& world_;
+  render::SceneRenderer scene_renderer_;
+  render::UiRenderer ui_;
+  render::RenderScene scene_;
+  std::unique_ptr<AudioDevice> audio_;
+  bool ready_ = false;
+
+  DriveKeys keys_;
+  PlayerDriveInput drive_;
+  bool mouse_down_ = false;
+  std::unordered_map<long long, int> fingers_;
+  int next_finger_ = 1;
+  bool text_input_on_ = false;
+
+  bool overlay_ = false;
+  bool overlay_log_ = false;
+  FrameReport report_;
+  std::int64_t frames_drawn_ = 0;
+  std::chrono::steady_clock::time_point last_frame_{}, period_start_{};
+  double period_sum_ms_ = 0, period_worst_ms_ = 0;
+  int period_frames_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+// Milliseconds since the process started (for "first frame within a second of launch").
+double milliseconds_since_launch();
+
+}  // namespace engine::window

@@ -1,0 +1,135 @@
+#include "engine/window/window.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/log.h"
+
+namespace engine::window {
+
+namespace {
+Window* g_active = nullptr;
+int g_video_users = 0;
+
+bool start_video(std::string* why) {
+  if (g_video_users++ > 0) return true;
+  // SDL falls back to an off-screen driver when there is no display; the game wants a real one.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (why) *why = std::string("cannot start video: ") + SDL_GetError();
+    --g_video_users;
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  bool headless_driver = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                                    std::strcmp(driver, "evdev") == 0);
+  if (!driver || (headless_driver && !(forced && std::strcmp(forced, driver) == 0))) {
+    if (why) *why = "no display found (set DISPLAY, or run with --headless)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    --g_video_users;
+    return false;
+  }
+  return true;
+}
+
+void stop_video() {
+  if (--g_video_users == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+}  // namespace
+
+bool display_available(std::string* why) {
+  if (!start_video(why)) return false;
+  stop_video();
+  return true;
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as touches, the mouse as the mouse
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (!start_video(error)) return nullptr;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::unique_ptr<Window> w(new Window());
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, flags);
+  if (!w->window_) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    stop_video();
+    return nullptr;
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    if (error) *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    SDL_DestroyWindow(w->window_);
+    w->window_ = nullptr;
+    stop_video();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(w->window_, 480, 270);
+  w->fullscreen_ = options.fullscreen;
+  // Adaptive sync where the driver has it, else plain vsync.
+  w->vsync_ = options.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  w->renderer_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
+  log::info("window: {}x{} pixels, {}", w->pixel_width(), w->pixel_height(), w->renderer_);
+  if (!g_active) g_active = w.get();
+  return w;
+}
+
+Window::~Window() {
+  if (g_active == this) g_active = nullptr;
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    stop_video();
+  }
+}
+
+Window* Window::active() { return g_active; }
+
+int Window::pixel_width() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::pixel_height() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+float Window::pixel_scale() const {
+  int points = 0, h = 0;
+  SDL_GetWindowSize(window_, &points, &h);
+  return points > 0 ? static_cast<float>(pixel_width()) / static_cast<float>(points) : 1.0f;
+}
+
+Vec2 Window::points_to_pixels(float x, float y) const {
+  float k = pixel_scale();
+  return {x * k, y * k};
+}
+
+void Window::set_fullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace engine::window

@@ -1,0 +1,236 @@
+// The renderer against a real GL context: shaders in both dialects, what a lit, shadowed scene
+// looks like where it must, instancing's draw-call cost, and the UI layer's shapes and fills.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/gen/image.h"
+#include "engine/render/gl_util.h"
+#include "engine/render/scene_renderer.h"
+#include "engine/render/ui_renderer.h"
+#include "engine/window/screenshot.h"
+#include "tests/window/gl_fixture.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace test_window {
+namespace {
+
+int brightness(const std::uint8_t* p) { return p[0] + p[1] + p[2]; }
+
+std::optional<Picture> test_pictures(const std::string& name) {
+  if (name == "quad4") {
+    // Four flat quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
+    Picture p{64, 64, std::vector<std::uint8_t>(64 * 64 * 4)};
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        std::uint8_t* o = &p.rgba[(static_cast<std::size_t>(y) * 64 + x) * 4];
+        bool right = x >= 32, bottom = y >= 32;
+        o[0] = (!right && !bottom) || (right && bottom) ? 255 : 0;
+        o[1] = (right && !bottom) || (right && bottom) ? 255 : 0;
+        o[2] = (!right && bottom) || (right && bottom) ? 255 : 0;
+        o[3] = 255;
+      }
+    return p;
+  }
+  if (auto img = gen::image_by_name(name)) return Picture{img->width, img->height, img->rgba};
+  return std::nullopt;
+}
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+void clear_to(float r, float g, float b) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glClearColor(r, g, b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+TEST_F(GlTest, EveryShaderBuildsForDesktopAndPhones) {
+  std::vector<ShaderSource> all = scene_shader_sources();
+  for (auto& s : ui_shader_sources()) all.push_back(s);
+  ASSERT_FALSE(all.empty());
+  for (const ShaderSource& s : all)
+    for (GlslDialect d : {GlslDialect::desktop_330, GlslDialect::es_300}) {
+      GLuint p = build_program(s.name, s.vertex, s.fragment, d);
+      EXPECT_NE(p, 0u) << s.name << (d == GlslDialect::es_300 ? " as GLSL ES 3.0" : " as GLSL 3.30");
+      if (p) glDeleteProgram(p);
+    }
+}
+
+// A red box on a grey ground under a sun from the -X side: sky above, the box in the middle, its
+// shadow on the +X side darker than open ground.
+struct SceneCase {
+  RenderScene scene;
+  Mat4 view_proj;
+};
+
+SceneCase box_scene(int w, int h) {
+  SceneCase c;
+  RenderScene& s = c.scene;
+  s.view.eye = {0, 7, -12};
+  s.view.rotation = look_rotation(Vec3{0, 1, 0} - s.view.eye);
+  s.view.fov_y_deg = 50;
+  SunLight sun;
+  sun.direction = Vec3{1, -1.2f, 0}.normalized();
+  sun.intensity = 1.1f;
+  s.sun = sun;
+  DrawItem ground{"plane.60", "", Mat4::pose({0, 0, 0}, {}, {1, 1, 1}), {0.6f, 0.6f, 0.6f, 1}, false};
+  DrawItem box{"box", "", Mat4::pose({0, 1, 0}, {}, {2, 2, 2}), {0.9f, 0.1f, 0.1f, 1}, true};
+  s.items = {ground, box};
+  Vec3 fwd = s.view.rotation.rotate({0, 0, 1}), up = s.view.rotation.rotate({0, 1, 0});
+  c.view_proj = Mat4::perspective(s.view.fov_y_deg * 3.14159265f / 180, static_cast<float>(w) / static_cast<float>(h),
+                                  s.view.near_z, s.view.far_z) *
+                Mat4::look_along(s.view.eye, fwd, up);
+  return c;
+}
+
+std::pair<int, int> to_pixel(const Mat4& vp, Vec3 p, int w, int h) {
+  Vec3 n = vp.transform_point(p);
+  return {static_cast<int>((n.x * 0.5f + 0.5f) * static_cast<float>(w)), static_cast<int>((0.5f - n.y * 0.5f) * static_cast<float>(h))};
+}
+
+TEST_F(GlTest, SceneShowsSkyLitBoxAndItsShadow) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  SceneCase c = box_scene(w, h);
+  clear_to(0, 0, 0);
+  r.render(c.scene, w, h);
+  Frame f = read_frame();
+  if (std::getenv("CITYDRIVE_TEST_PNG")) engine::window::write_png("/tmp/render_box.png", f.width, f.height, f.rgba);
+
+  const std::uint8_t* sky = f.at(w / 2, 2);
+  EXPECT_GT(sky[2], sky[0]) << "sky is blue at the top";
+  EXPECT_GT(sky[2], 150);
+
+  auto [bx, by] = to_pixel(c.view_proj, {0, 1.2f, -1.0f}, w, h);  // front face of the box
+  const std::uint8_t* boxp = f.at(bx, by);
+  EXPECT_GT(boxp[0], 2 * boxp[1]) << "box face is red";
+
+  auto [sx, sy] = to_pixel(c.view_proj, {1.6f, 0, 0}, w, h);   // in the shadow on +X
+  auto [lx, ly] = to_pixel(c.view_proj, {-3.5f, 0, 0}, w, h);  // open ground on -X
+  int shadowed = brightness(f.at(sx, sy)), lit = brightness(f.at(lx, ly));
+  EXPECT_LT(shadowed * 10, lit * 8) << "shadow " << shadowed << " vs lit " << lit;
+
+  // The same scene without the sun's shadows lights that spot like the open ground.
+  c.scene.sun->shadows = false;
+  clear_to(0, 0, 0);
+  r.render(c.scene, w, h);
+  Frame g = read_frame();
+  EXPECT_GT(brightness(g.at(sx, sy)) * 10, lit * 9);
+}
+
+TEST_F(GlTest, ThousandsOfBoxesCostOneDrawPerPass) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  RenderScene s = box_scene(w, h).scene;
+  s.items.clear();
+  for (int i = 0; i < 2000; ++i)
+    s.items.push_back({"box", "", Mat4::pose({static_cast<float>(i % 50) * 3, 0.5f, static_cast<float>(i / 50) * 3}, {}, {1, 1, 1}),
+                       {0.8f, 0.8f, 0.8f, 1}, true});
+  frame_stats().reset();
+  r.render(s, w, h);
+  // Sky, one shadow batch, one colour batch.
+  EXPECT_EQ(frame_stats().draw_calls, 3);
+  EXPECT_EQ(frame_stats().triangles, 1 + 2 * 2000 * 12);
+}
+
+TEST_F(GlTest, UnknownMeshIsSkippedNotFatal) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  EXPECT_FALSE(r.mesh_known("no_such_mesh"));
+  EXPECT_TRUE(r.mesh_known("car.taxi"));
+  RenderScene s;
+  s.items.push_back({"no_such_mesh", "", Mat4{}, {1, 1, 1, 1}, true});
+  frame_stats().reset();
+  r.render(s, 64, 64);
+  EXPECT_EQ(frame_stats().draw_calls, 1);  // the sky only
+}
+
+TEST_F(GlTest, UiPanelsFillsAndTextLandWhereLaidOut) {
+  UiRenderer ui;
+  ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  clear_to(0, 0, 0);
+  ui.begin(w, h);
+  ui.panel({100, 100, 200, 100}, {0, 0.8f, 0, 1}, 24);
+  PictureStyle radial;
+  radial.fill = Fill::radial;
+  radial.amount = 0.25f;  // clockwise from the top: the top-right quarter
+  ui.picture({400, 100, 128, 128}, "quad4", radial);
+  PictureStyle horizontal;
+  horizontal.fill = Fill::horizontal;
+  horizontal.amount = 0.5f;
+  ui.picture({600, 100, 128, 128}, "quad4", horizontal);
+  PictureStyle vertical;
+  vertical.fill = Fill::vertical;
+  vertical.amount = 0.5f;  // from the bottom
+  ui.picture({800, 100, 128, 128}, "quad4", vertical);
+  TextStyle t;
+  t.pixel_size = 40;
+  t.color = {1, 1, 1, 1};
+  ui.text({100, 400, 400, 60}, "Citydrive 123", t);
+  frame_stats().reset();
+  ui.end();
+  EXPECT_EQ(frame_stats().draw_calls, 1);
+  Frame f = read_frame();
+  if (std::getenv("CITYDRIVE_TEST_PNG")) engine::window::write_png("/tmp/render_ui.png", f.width, f.height, f.rgba);
+
+  struct Probe {
+    int x, y;
+    int r, g, b;
+    const char* what;
+  } probes[] = {
+      {200, 150, 0, 204, 0, "panel middle"},
+      {102, 102, 0, 0, 0, "panel's rounded corner is cut"},
+      {300 - 30, 100 + 10, 0, 204, 0, "panel near its top edge"},
+      {400 + 100, 100 + 30, 0, 255, 0, "radial fill: top-right quarter shown"},
+      {400 + 30, 100 + 30, 0, 0, 0, "radial fill: top-left not yet"},
+      {400 + 100, 100 + 100, 0, 0, 0, "radial fill: bottom-right not yet"},
+      {600 + 30, 100 + 30, 255, 0, 0, "horizontal fill: left half shown"},
+      {600 + 100, 100 + 30, 0, 0, 0, "horizontal fill: right half hidden"},
+      {800 + 30, 100 + 100, 0, 0, 255, "vertical fill: bottom half shown"},
+      {800 + 30, 100 + 30, 0, 0, 0, "vertical fill: top half hidden"},
+  };
+  for (const Probe& p : probes) {
+    const std::uint8_t* px = f.at(p.x, p.y);
+    EXPECT_NEAR(px[0], p.r, 6) << p.what;
+    EXPECT_NEAR(px[1], p.g, 6) << p.what;
+    EXPECT_NEAR(px[2], p.b, 6) << p.what;
+  }
+  // The text left ink in its box and none beyond its measured width.
+  Vec2 size = ui.measure("Citydrive 123", t);
+  int ink = 0, stray = 0;
+  for (int y = 400; y < 460; ++y)
+    for (int x = 100; x < 500; ++x) {
+      bool on = brightness(f.at(x, y)) > 300;
+      if (x < 100 + static_cast<int>(size.x) + 1) ink += on;
+      else stray += on;
+    }
+  EXPECT_GT(ink, 200);
+  EXPECT_EQ(stray, 0);
+  EXPECT_GT(size.x, 200);
+  EXPECT_LT(size.x, 400);
+}
+
+TEST_F(GlTest, TextWrapsToItsBoxAndMeasuresPerSize) {
+  UiRenderer ui;
+  ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
+  TextStyle small, big;
+  small.pixel_size = 16;
+  big.pixel_size = 48;
+  Vec2 a = ui.measure("Drive", small), b = ui.measure("Drive", big);
+  EXPECT_NEAR(b.x / a.x, 3.0f, 0.35f);
+  Vec2 one = ui.measure("one two three four", small);
+  Vec2 wrapped = ui.measure("one two three four", small, one.x * 0.6f);
+  EXPECT_GT(wrapped.y, one.y * 1.5f);
+  EXPECT_LE(wrapped.x, one.x * 0.6f);
+}
+
+}  // namespace
+}  // namespace test_window
