@@ -218,6 +218,37 @@ TEST(TriggerEvents, TriggerOnAMovingBodyFindsASleepingBody) {
   EXPECT_TRUE(w.sleeping(crate));  // a trigger sweeping over it does not disturb it
 }
 
+TEST(TriggerEvents, WalkerCapsuleEntersAndLeavesACarsZone) {
+  // The on-foot player walks into the boarding zone carried by a parked car, then away again.
+  World w;
+  add_ground(w);
+  Car car = add_car(w, {{0, 0.1f, 0}, {}});
+  w.set_drag(car.body, 50);
+  ColliderId ring = add_trigger(w, {-2.5f, 1, 0}, {2, 2, 3}, car.body);
+  BodyDesc d;
+  d.mass = 70;
+  d.pose.position = {-8, 0, 0};
+  BodyId walker = w.create_body(d);
+  ColliderId capsule = w.add_capsule(walker, 0.3f, 1.8f, {0, 0.9f, 0});
+  w.set_angular_factor(walker, {0, 1, 0});
+  PairLog log;
+  float entered_at_x = 0;
+  for (int s = 0; s < 8 * steps_per_second; ++s) {
+    Vec3 v = w.velocity(walker);
+    float target_x = s < 3 * steps_per_second ? 1.5f : -1.5f;  // walk in, then back out
+    w.set_velocity(walker, {target_x, v.y, 0});
+    w.step(step_s);
+    log.take(w, s, ring, capsule);
+    if (log.entries.size() == 1 && log.entries[0].step == s) entered_at_x = w.get_pose(walker).position.x;
+  }
+  ASSERT_EQ(log.count(Kind::trigger_enter), 1);
+  EXPECT_EQ(log.count(Kind::trigger_leave), 1);
+  EXPECT_EQ(log.entries.front().event.body_a, car.body);
+  EXPECT_EQ(log.entries.front().event.body_b, walker);
+  // It entered when the capsule's edge reached the zone's edge at x = -3.5.
+  EXPECT_NEAR(entered_at_x, -3.5f - 0.3f, 1.5f * step_s + 0.01f);
+}
+
 TEST(TriggerEvents, BodyAtRestInsideKeepsStaying) {
   World w;
   add_ground(w);
