@@ -125,7 +125,7 @@ class World {
   Pose wheel_pose(VehicleId vehicle, int wheel) const;
   bool wheel_on_ground(VehicleId vehicle, int wheel) const;
 
-  struct Impl;
+  struct Impl;  // engine/physics/world_impl.h, for the physics sources only
 
  private:
   std::unique_ptr<Impl> impl_;
