@@ -26,6 +26,17 @@ void add_to_total_score(int prize) {
 
 }  // namespace
 
+void CalendarReward::on_start() {
+  // Each day's button claims its day; only the day in turn is ever interactable.
+  engine::Ref<CalendarReward> self(this);
+  for (int n = 0; n < static_cast<int>(dayButtons.size()); ++n)
+    if (auto* b = dayButtons[static_cast<std::size_t>(n)].get())
+      b->onClick.add_listener([self, n] {
+        if (auto* c = self.get()) c->Claim(n);
+      });
+  Refresh();
+}
+
 int CalendarReward::Today() {
   auto* p = engine::world().platform();
   return p ? static_cast<int>(p->clock_ticks() / kTicksPerDay) : 0;

@@ -18,7 +18,7 @@ class CalendarReward : public engine::Component {
   std::string keyPrefix = "Calendar";
   bool saveAfterClaim = false;  // the demo panel commits the store right after a claim
 
-  void on_start() override { Refresh(); }
+  void on_start() override;
   void on_frame() override { Refresh(); }
 
   // The day that can be claimed next, and whether today's claim is still open.
