@@ -102,17 +102,19 @@ void BM_CityStep(benchmark::State& state) {
   City city;
   int step = 0;
   std::size_t events = 0;
+  double slowest_at_cycle_end = 1e9;  // every car still driving when this stays high
   for (auto _ : state) {
     if (step % steps_before_reset == 0) city.reset();
     city.drive(step);
     city.world.step(step_s);
     events += city.world.events().size();
     ++step;
+    if (step % steps_before_reset == steps_before_reset - 1)
+      for (VehicleId v : city.vehicles)
+        slowest_at_cycle_end = std::min(slowest_at_cycle_end, static_cast<double>(city.world.speed_kmh(v)));
   }
   state.counters["events_per_step"] = benchmark::Counter(static_cast<double>(events) / step);
-  float slowest = 1e9f;
-  for (VehicleId v : city.vehicles) slowest = std::min(slowest, city.world.speed_kmh(v));
-  state.counters["slowest_kmh"] = slowest;  // at the last step; all still driving when > 0
+  state.counters["slowest_kmh"] = slowest_at_cycle_end;
 }
 BENCHMARK(BM_CityStep)->Unit(benchmark::kMicrosecond);
 
