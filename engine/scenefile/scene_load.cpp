@@ -112,7 +112,7 @@ std::shared_ptr<const Scene> SceneCache::get(const std::string& file, std::vecto
     errors.push_back(fmt::format("{}: cannot be read ({})", full.string(), (time_error ? time_error : size_error).message()));
     return nullptr;
   }
-  auto still_fresh = [this](const Entry& e) {
+  auto still_fresh = [](const Entry& e) {
     for (const Stamp& d : e.depends) {
       std::error_code a, b;
       if (fs::last_write_time(d.path, a) != d.time || fs::file_size(d.path, b) != d.size || a || b) return false;
