@@ -6,6 +6,7 @@
 #include "engine/platform/headless_platform.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/window/audio_device.h"
 
 namespace app {
 
@@ -31,7 +32,11 @@ GameHost::GameHost(HostSettings settings, std::unique_ptr<engine::Platform> plat
   world_.set_quit_handler([this] {
     if (prefs_) prefs_->save();
   });
-  if (!settings_.content_dir.empty()) read_build_order();
+  if (!settings_.content_dir.empty()) {
+    // Audio sources name the generated sounds; their lengths give headless runs the same timing.
+    engine::window::register_generated_clips();
+    read_build_order();
+  }
 }
 
 GameHost::~GameHost() {
