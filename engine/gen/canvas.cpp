@@ -204,7 +204,7 @@ void Canvas::blit(const Image& src, Vec2 at, Color tint, float scale) {
 }
 
 Image Canvas::image() const {
-  Image out(w_, h_);
+  Image out = Image::blank(w_, h_);
   for (std::size_t i = 0; i < px_.size(); ++i) {
     const Color& c = px_[i];
     float a = std::clamp(c.a, 0.0f, 1.0f);

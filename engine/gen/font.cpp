@@ -136,7 +136,7 @@ std::optional<FontAtlas> FontAtlas::load(const std::string& path, int pixel_heig
   while (height < y + shelf) height *= 2;
 
   FontAtlas atlas;
-  atlas.atlas_ = Image(width, height);
+  atlas.atlas_ = Image::blank(width, height);
   for (std::size_t i = 0; i < atlas.atlas_.rgba.size(); i += 4) atlas.atlas_.rgba[i] = atlas.atlas_.rgba[i + 1] = atlas.atlas_.rgba[i + 2] = 255;
   for (std::size_t i = 0; i < bitmaps.size(); ++i) {
     Glyph g = bitmaps[i].glyph;
@@ -213,9 +213,9 @@ std::optional<Image> render_text(std::string_view utf8, int pixel_height, bool b
     pen += g.advance;
     prev = cp;
   }
-  if (placed.empty()) return Image(std::max(1, 2 * padding), std::max(1, 2 * padding));
+  if (placed.empty()) return Image::blank(std::max(1, 2 * padding), std::max(1, 2 * padding));
   int ox = static_cast<int>(std::floor(left)) - padding, oy = static_cast<int>(std::ceil(top)) + padding;
-  Image out(static_cast<int>(std::ceil(right)) - ox + padding, oy - static_cast<int>(std::floor(bottom)) + padding);
+  Image out = Image::blank(static_cast<int>(std::ceil(right)) - ox + padding, oy - static_cast<int>(std::floor(bottom)) + padding);
   const Image& a = font->atlas();
   for (std::size_t i = 0; i < out.rgba.size(); i += 4) out.rgba[i] = out.rgba[i + 1] = out.rgba[i + 2] = 255;
   for (const Placed& p : placed) {

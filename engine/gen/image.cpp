@@ -357,7 +357,7 @@ Image logo(int width) {
 }
 
 Image sky(int height, bool sunset) {
-  Image out(4, height);
+  Image out = Image::blank(4, height);
   Color top = sunset ? rgb(0x283593) : rgb(0x2F6FD6), mid = sunset ? rgb(0xF48FB1) : rgb(0x8EC5F2),
         horizon = sunset ? rgb(0xFFB74D) : rgb(0xDDEEFA), below = sunset ? rgb(0x8D6E63) : rgb(0xC9D6DF);
   for (int y = 0; y < height; ++y) {

@@ -15,8 +15,8 @@ struct Image {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
 
-  Image() = default;
-  Image(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+  // Transparent black picture of the given size.
+  static Image blank(int w, int h) { return {w, h, std::vector<uint8_t>(static_cast<std::size_t>(w) * h * 4, 0)}; }
   const uint8_t* pixel(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
   uint8_t* pixel(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
 };

@@ -107,7 +107,7 @@ Sound drive_music() {
     }
     for (int b = 0; b < 4; ++b) {
       kick(drums, t0 + b * beat, 0.9f);
-      for (double v : ch.voicing) pad(stabs, t0 + (b + 0.5) * beat, 0.14, v + 12, 0.1f, 2600);
+      for (double v : ch.voicing) pad(stabs, t0 + (b + 0.5) * beat, 0.12, v + 12, 0.1f, 2600, 0.005, 0.1);
     }
     snare(drums, t0 + beat, 0.5f, static_cast<uint32_t>(500 + bar));
     snare(drums, t0 + 3 * beat, 0.5f, static_cast<uint32_t>(600 + bar));
@@ -145,7 +145,7 @@ Sound drive_music() {
 
   Track mix(n, true);
   mix.mix(drums, 0.5f);
-  mix.mix(stabs, 1.8f);
+  mix.mix(stabs, 2.5f);
   mix.mix(arps, 1.2f);
   mix.mix(low, 0.8f);
   mix.mix(leads, 0.7f);

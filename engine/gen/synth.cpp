@@ -61,18 +61,18 @@ void hat(Track& tr, double at, float amp, double decay, uint32_t seed) {
   }
 }
 
-void pad(Track& tr, double at, double dur, double note, float amp, double cutoff) {
+void pad(Track& tr, double at, double dur, double note, float amp, double cutoff, double attack, double release) {
   long long s0 = sample_at(at);
-  const double release = 0.7, attack = 0.22;
   const int n = static_cast<int>((dur + release) * kRate);
   const double detune[3] = {-0.07, 0.0, 0.07};
-  double ph[3] = {0.13, 0.51, 0.77};
+  double ph[3] = {0.13, 0.51, 0.77}, step[3];
+  for (int v = 0; v < 3; ++v) step[v] = midi_hz(note + detune[v]) / kRate;
   Svf f;
   for (int i = 0; i < n; ++i) {
     double t = i / kRate;
     double x = 0;
     for (int v = 0; v < 3; ++v) {
-      double dt = midi_hz(note + detune[v]) / kRate;
+      double dt = step[v];
       ph[v] += dt;
       ph[v] -= std::floor(ph[v]);
       x += 2 * ph[v] - 1 - poly_blep(ph[v], dt);
@@ -87,15 +87,28 @@ void pluck(Track& tr, double at, double note, float amp, double decay_s, uint32_
   double f0 = midi_hz(note);
   const int n = static_cast<int>(decay_s * 4 * kRate);
   double phase0 = (seed % 97) / 97.0;
+  // Decaying harmonics, the higher ones dying first like a plucked string. Each harmonic is a
+  // phasor turned and shrunk a little every sample, far cheaper than sin() and exp() per sample.
+  struct Partial {
+    double re, im, rot_re, rot_im;
+  };
+  Partial parts[6];
+  int count = 0;
+  for (int k = 1; k <= 6 && f0 * k < 12000; ++k) {
+    double w = kTau * f0 * k / kRate, damp = std::exp(-(1.0 / decay_s) * (0.6 + 0.5 * k) / kRate);
+    double p0 = kTau * phase0 * k;
+    parts[count++] = {std::cos(p0) / k, std::sin(p0) / k, std::cos(w) * damp, std::sin(w) * damp};
+  }
   for (int i = 0; i < n; ++i) {
-    double t = i / kRate;
     double x = 0;
-    // Decaying harmonics: the higher ones die first, like a plucked string.
-    for (int k = 1; k <= 6; ++k) {
-      if (f0 * k > 12000) break;
-      x += std::sin(kTau * (f0 * k * t + phase0 * k)) / k * std::exp(-t * (1.0 / decay_s) * (0.6 + 0.5 * k));
+    for (int k = 0; k < count; ++k) {
+      Partial& p = parts[k];
+      x += p.im;
+      double re = p.re * p.rot_re - p.im * p.rot_im;
+      p.im = p.re * p.rot_im + p.im * p.rot_re;
+      p.re = re;
     }
-    tr.add(s0 + i, static_cast<float>(amp * x * std::min(1.0, t / 0.002)));
+    tr.add(s0 + i, static_cast<float>(amp * x * std::min(1.0, i / (0.002 * kRate))));
   }
 }
 

@@ -66,18 +66,25 @@ inline double poly_blep(double t, double dt) {
 struct Svf {
   double low = 0, band = 0;
   void step(double in, double cutoff, double q) {
-    double f = 2.0 * std::sin(3.14159265358979 * std::min(cutoff, kRate / 6) / kRate);
+    if (cutoff != last_cutoff_) {  // most voices hold their cutoff: skip the sine
+      last_cutoff_ = cutoff;
+      f_ = 2.0 * std::sin(3.14159265358979 * std::min(cutoff, kRate / 6) / kRate);
+    }
     double high = in - low - band / q;
-    band += f * high;
-    low += f * band;
+    band += f_ * high;
+    low += f_ * band;
   }
+
+ private:
+  double last_cutoff_ = -1, f_ = 0;
 };
 
 // Instruments. Times in seconds from the track start; amplitudes about 0..1.
 void kick(Track& t, double at, float amp);
 void snare(Track& t, double at, float amp, uint32_t seed);
 void hat(Track& t, double at, float amp, double decay, uint32_t seed);
-void pad(Track& t, double at, double dur, double note, float amp, double cutoff_hz);
+void pad(Track& t, double at, double dur, double note, float amp, double cutoff_hz, double attack_s = 0.22,
+         double release_s = 0.7);
 void pluck(Track& t, double at, double note, float amp, double decay_s, uint32_t seed);
 void bass(Track& t, double at, double dur, double note, float amp, double bright);
 void bell(Track& t, double at, double dur, double note, float amp);
