@@ -286,7 +286,10 @@ struct Commands {
       if (w.size() < 3) fail(fmt::format("{} needs an argument ({})", handler, engine::kind_name(info->argument)));
       switch (info->argument) {
         case Kind::integer: arg = Value(static_cast<int>(whole_arg(2, handler))); break;
-        case Kind::real: arg = Value(number_arg(2, handler)); break;
+        case Kind::real:
+          arg = Value(number_arg(2, handler));
+          if (!fits_float(arg.number())) fail(fmt::format("{} does not fit a float", w[2].raw));
+          break;
         case Kind::boolean:
           if (w[2].raw != "true" && w[2].raw != "false") fail(fmt::format("{} needs true or false", handler));
           arg = Value(w[2].raw == "true");
@@ -431,7 +434,9 @@ struct Commands {
       if (kind == "int") {
         store().set_int(key, static_cast<std::int32_t>(whole_arg(4, "prefs set KEY int")));
       } else if (kind == "float") {
-        store().set_float(key, static_cast<float>(number_arg(4, "prefs set KEY float")));
+        const double v = number_arg(4, "prefs set KEY float");
+        if (!fits_float(v)) fail(fmt::format("prefs set: {} does not fit a float", w[4].raw));
+        store().set_float(key, static_cast<float>(v));
       } else if (kind == "string") {
         store().set_string(key, w[4].text);
       } else {

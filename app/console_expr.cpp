@@ -411,6 +411,10 @@ class Evaluator {
                        }
                        break;
                      case K::float32:
+                       if (v.is_number() && !fits_float(v.number())) {
+                         why = "needs a number a float can hold, not " + v.to_string();
+                         break;
+                       }
                        if (v.is_number()) {
                          store->set_float(key, static_cast<float>(v.number()));
                          return {};
@@ -619,7 +623,7 @@ class Evaluator {
         auto parent = at.set;
         Value whole = v;
         out.set = [parent, whole, rebuild](const Value& nv) -> std::string {
-          if (!nv.is_number()) return "needs a number";
+          if (!nv.is_number() || !fits_float(nv.number())) return "needs a number a float can hold";
           return parent(rebuild(whole, static_cast<float>(nv.number())));
         };
       }

@@ -139,7 +139,7 @@ std::optional<Value> parse_value(std::string_view raw) {
     std::vector<float> n;
     for (std::string_view item : *items) {
       auto v = parse_number(item);
-      if (!v) return std::nullopt;
+      if (!v || !fits_float(v->number())) return std::nullopt;
       n.push_back(static_cast<float>(v->number()));
     }
     if (n.size() == 3) return Value(Vec3{n[0], n[1], n[2]});
@@ -167,6 +167,8 @@ std::optional<Value> parse_value(std::string_view raw) {
 }
 
 std::string format_value(const Value& v) { return v.to_string(); }
+
+bool fits_float(double d) { return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max(); }
 
 std::optional<Op> parse_op(std::string_view text) {
   if (text == "==") return Op::eq;
@@ -288,6 +290,10 @@ std::optional<Value> coerce(const Value& v, Kind kind, Kind element, const engin
       }
       return wrong("a whole number");
     case Kind::real:
+      if (v.is_number() && !fits_float(v.number())) {
+        error = "needs a number a float can hold, not " + v.to_string();
+        return std::nullopt;
+      }
       if (v.is_number()) return Value(v.number());
       return wrong("a number");
     case Kind::string:

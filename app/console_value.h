@@ -20,6 +20,9 @@ std::optional<engine::Value> parse_number(std::string_view text);
 
 std::string format_value(const engine::Value& v);
 
+// Whether a number can be held by a float (most of the game's fields are floats).
+bool fits_float(double d);
+
 enum class Op { eq, ne, lt, le, gt, ge };
 std::optional<Op> parse_op(std::string_view text);
 std::string_view op_text(Op op);

@@ -1,5 +1,6 @@
 #include "app/game_host.h"
 
+#include "adservice/ad_service.h"
 #include "app/scene_setup.h"
 #include "engine/base/log.h"
 #include "engine/platform/clock.h"
@@ -32,6 +33,15 @@ GameHost::GameHost(HostSettings settings, std::unique_ptr<engine::Platform> plat
   world_.set_quit_handler([this] {
     if (prefs_) prefs_->save();
   });
+  // The house ad service is one per process: a new run starts with its calls cleared.
+  adservice::service().clear_calls();
+  hooks.ad_calls = [] { return adservice::service().calls(); };
+  hooks.ad_fill = [](const AdSettings& ads) {
+    adservice::Fill& fill = adservice::service().fill;
+    adservice::apply_fill_setting(fill, "interstitial", ads.interstitial);
+    adservice::apply_fill_setting(fill, "rewarded", ads.rewarded);
+  };
+  hooks.ad_fill(ads_);
   if (!settings_.content_dir.empty()) {
     // Audio sources name the generated sounds; their lengths give headless runs the same timing.
     engine::window::register_generated_clips();

@@ -43,7 +43,8 @@ bool valid_ad_setting(const std::string& format, const std::string& answer);
 struct HostHooks {
   // The vehicle controller hears the held driving inputs whenever they change.
   std::function<void(const DriveInput&)> drive;
-  // The ad service: its calls in order, and the answer it should give.
+  // The ad service: its calls in order, and the answer it should give (the house ad service's by
+  // default).
   std::function<std::vector<std::string>()> ad_calls;
   std::function<void(const AdSettings&)> ad_fill;
   // The windowed front end saves the last frame drawn; empty when there is nothing to save.
@@ -85,7 +86,7 @@ class GameHost {
   void set_drive_input(const DriveInput& input);
   const AdSettings& ad_settings() const { return ads_; }
   void set_ad_settings(const AdSettings& settings);
-  // The ad service's calls in order; empty until the ad service is plugged in.
+  // The ad service's calls in order.
   std::vector<std::string> ad_calls() const;
 
   HostHooks hooks;

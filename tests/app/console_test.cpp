@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/console.h"
+#include "adservice/ad_service.h"
 #include "app/console_value.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
@@ -264,6 +265,21 @@ expect clock == "638000000000000000"
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_EQ(fills[1].interstitial, "none");
   EXPECT_EQ(fills[1].rewarded, "close");
+}
+
+TEST(Console, TheHouseAdServiceAnswersAsSetAndItsCallsRead) {
+  auto host = make_host();
+  RunResult r = run(*host, "boot\nads rewarded unavailable\nads interstitial none\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(adservice::service().fill.rewarded, adservice::RewardedOutcome::unavailable);
+  EXPECT_EQ(adservice::service().fill.interstitial, adservice::InterstitialFill::none);
+  adservice::service().hide_all_banners();
+  adservice::service().show_banner(2);
+  adservice::service().show_interstitial();
+  r = run(*host, "expect ads.calls == [hide-all, show 2, interstitial]\nads rewarded watch\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(adservice::service().fill.rewarded, adservice::RewardedOutcome::watch);
+  EXPECT_TRUE(make_host()->ad_calls().empty()) << "a new run starts with no calls";
 }
 
 TEST(Console, IncludedScriptsReportTheirOwnFileAndLine) {
