@@ -52,7 +52,7 @@ Shape polygon(std::vector<Vec2> v) {
               Vec2 e = v[j] - v[i], w = p - v[i];
               Vec2 b = w - e * std::clamp(dot2(w, e) / std::max(1e-12f, dot2(e, e)), 0.0f, 1.0f);
               d = std::min(d, dot2(b, b));
-              bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+              bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
               if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
             }
             return s * std::sqrt(d);
@@ -137,7 +137,9 @@ Paint radial(Vec2 centre, float radius, Color inner, Color outer) {
 }
 
 Canvas::Canvas(int width, int height, float units)
-    : w_(width), h_(height), ppu_(static_cast<float>(width) / units),
+    : w_(width),
+      h_(height),
+      ppu_(static_cast<float>(width) / units),
       px_(static_cast<std::size_t>(width) * height, Color{0, 0, 0, 0}) {}
 
 void Canvas::fill(const Shape& s, const Paint& paint, float softness) {
@@ -179,7 +181,8 @@ void Canvas::blit(const Image& src, Vec2 at, Color tint, float scale) {
   };
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
-      float fx = (static_cast<float>(x) + 0.5f - ox) / scale - 0.5f, fy = (static_cast<float>(y) + 0.5f - oy) / scale - 0.5f;
+      float fx = (static_cast<float>(x) + 0.5f - ox) / scale - 0.5f,
+            fy = (static_cast<float>(y) + 0.5f - oy) / scale - 0.5f;
       int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
       float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
       float rgba[4];

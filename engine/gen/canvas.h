@@ -51,7 +51,7 @@ Shape subtract(Shape a, Shape b);
 Shape grow(Shape a, float by);  // positive grows (outline), negative shrinks; also rounds corners
 Shape moved(Shape a, Vec2 by);
 Shape rotated(Shape a, Vec2 centre, float radians);  // clockwise on screen for positive angles
-Shape half_plane(Vec2 point, Vec2 outward_normal);  // inside is where (p - point) . n < 0
+Shape half_plane(Vec2 point, Vec2 outward_normal);   // inside is where (p - point) . n < 0
 
 // --- paints ---
 inline Paint solid(Color c) {
@@ -69,7 +69,10 @@ class Canvas {
   // Soft shadow of a shape, offset and blurred by `blur` design units.
   void shadow(const Shape& s, Vec2 offset, float blur, Color c);
   // Clip later fills to a shape until clear_clip().
-  void clip(Shape s) { clip_ = std::move(s); has_clip_ = true; }
+  void clip(Shape s) {
+    clip_ = std::move(s);
+    has_clip_ = true;
+  }
   void clear_clip() { has_clip_ = false; }
   // Composite a straight-alpha image (e.g. rendered text) with its top-left at design point `at`,
   // tinted by `tint`, scaled by `scale` (pixels of the source per canvas pixel = 1 / scale).

@@ -15,13 +15,13 @@ namespace {
 struct CarSpec {
   float length, width;
   float wheel_radius, wheel_width;
-  float axle_front, axle_rear;  // z of the axles
-  float bottom;                 // body underside
-  float belt;                   // top of the body where the cabin sits
-  float front_top, hood_front;  // height of the front face, height where the hood starts
-  float nose;                   // length of the chamfer between front face and hood
-  float rear_top, trunk;        // height of the rear face, height of the trunk lid at its end
-  float tail;                   // length of the rear chamfer
+  float axle_front, axle_rear;    // z of the axles
+  float bottom;                   // body underside
+  float belt;                     // top of the body where the cabin sits
+  float front_top, hood_front;    // height of the front face, height where the hood starts
+  float nose;                     // length of the chamfer between front face and hood
+  float rear_top, trunk;          // height of the rear face, height of the trunk lid at its end
+  float tail;                     // length of the rear chamfer
   float cabin_rear, cabin_front;  // z range of the cabin base
   float roof_rear, roof_front;    // z range of the roof
   float roof;                     // roof height
@@ -32,24 +32,29 @@ struct CarSpec {
 CarSpec spec_for(CarStyle style) {
   switch (style) {
     case CarStyle::sports:
-      return {4.3f, 1.9f, 0.32f, 0.26f, 1.35f, -1.3f, 0.2f, 0.76f, 0.58f, 0.64f, 0.3f, 0.66f, 0.74f, 0.2f,
-              -1.2f, 0.45f, -0.85f, -0.15f, 1.18f, 1, {0.9f, 0.12f, 0.1f, 1}};
+      return {4.3f,  1.9f,  0.32f,  0.26f,  1.35f, -1.3f, 0.2f,
+              0.76f, 0.58f, 0.64f,  0.3f,   0.66f, 0.74f, 0.2f,
+              -1.2f, 0.45f, -0.85f, -0.15f, 1.18f, 1,     {0.9f, 0.12f, 0.1f, 1}};
     case CarStyle::suv:
-      return {4.6f, 1.95f, 0.4f, 0.28f, 1.4f, -1.4f, 0.44f, 1.12f, 1.0f, 1.08f, 0.22f, 1.02f, 1.1f, 0.08f,
-              -2.18f, 0.85f, -2.1f, 0.15f, 1.86f, 3, {0.2f, 0.42f, 0.3f, 1}};
+      return {4.6f,   1.95f, 0.4f,  0.28f, 1.4f,  -1.4f, 0.44f,
+              1.12f,  1.0f,  1.08f, 0.22f, 1.02f, 1.1f,  0.08f,
+              -2.18f, 0.85f, -2.1f, 0.15f, 1.86f, 3,     {0.2f, 0.42f, 0.3f, 1}};
     case CarStyle::pickup:
-      return {5.2f, 1.95f, 0.41f, 0.28f, 1.65f, -1.55f, 0.46f, 1.1f, 1.0f, 1.06f, 0.24f, 1.06f, 1.1f, 0.05f,
-              -0.35f, 1.0f, -0.3f, 0.35f, 1.88f, 1, {0.2f, 0.35f, 0.7f, 1}};
+      return {5.2f,   1.95f, 0.41f, 0.28f, 1.65f, -1.55f, 0.46f,
+              1.1f,   1.0f,  1.06f, 0.24f, 1.06f, 1.1f,   0.05f,
+              -0.35f, 1.0f,  -0.3f, 0.35f, 1.88f, 1,      {0.2f, 0.35f, 0.7f, 1}};
     case CarStyle::hatchback:
-      return {3.9f, 1.75f, 0.31f, 0.21f, 1.25f, -1.22f, 0.27f, 0.84f, 0.7f, 0.8f, 0.22f, 0.8f, 0.84f, 0.05f,
-              -1.88f, 0.7f, -1.78f, 0.05f, 1.45f, 2, {0.95f, 0.55f, 0.1f, 1}};
+      return {3.9f,   1.75f, 0.31f,  0.21f, 1.25f, -1.22f, 0.27f,
+              0.84f,  0.7f,  0.8f,   0.22f, 0.8f,  0.84f,  0.05f,
+              -1.88f, 0.7f,  -1.78f, 0.05f, 1.45f, 2,      {0.95f, 0.55f, 0.1f, 1}};
     case CarStyle::police:
     case CarStyle::taxi:
     case CarStyle::sedan:
       break;
   }
-  CarSpec s{4.45f, 1.82f, 0.33f, 0.22f, 1.35f, -1.3f, 0.27f, 0.84f, 0.7f, 0.8f, 0.22f, 0.74f, 0.83f, 0.2f,
-            -1.15f, 0.72f, -0.8f, 0.08f, 1.42f, 2, {0.75f, 0.1f, 0.12f, 1}};
+  CarSpec s{4.45f,  1.82f, 0.33f, 0.22f, 1.35f, -1.3f, 0.27f,
+            0.84f,  0.7f,  0.8f,  0.22f, 0.74f, 0.83f, 0.2f,
+            -1.15f, 0.72f, -0.8f, 0.08f, 1.42f, 2,     {0.75f, 0.1f, 0.12f, 1}};
   if (style == CarStyle::police) s.default_colour = {0.08f, 0.1f, 0.2f, 1};
   if (style == CarStyle::taxi) s.default_colour = {1.0f, 0.78f, 0.05f, 1};
   return s;
@@ -142,8 +147,8 @@ Mesh car(Color body, CarStyle style, bool with_wheels) {
                              Vec3{-cw1, s.roof, s.roof_rear},  Vec3{cw1, s.roof, s.roof_rear},
                              Vec3{cw1, s.roof, s.roof_front},  Vec3{-cw1, s.roof, s.roof_front}};
   b.hexa(cab, {body, body, body, body, body, body}, 1u);  // its floor would hide inside the body
-  b.decal(cab, 4, 0.06f, 0.94f, 0.1f, 0.9f, kGlass);  // windscreen
-  b.decal(cab, 2, 0.08f, 0.92f, 0.12f, 0.88f, kGlass);  // rear window
+  b.decal(cab, 4, 0.06f, 0.94f, 0.1f, 0.9f, kGlass);      // windscreen
+  b.decal(cab, 2, 0.08f, 0.92f, 0.12f, 0.88f, kGlass);    // rear window
   for (int face : {3, 5}) {
     float gap = 0.035f, u0 = 0.06f, u1 = 0.94f;
     float w = (u1 - u0 - gap * static_cast<float>(s.side_windows - 1)) / static_cast<float>(s.side_windows);
@@ -223,8 +228,8 @@ Mesh car(Color body, CarStyle style, bool with_wheels) {
     }
     case CarStyle::taxi: {
       float rz = (s.roof_rear + s.roof_front) / 2;
-      std::array<Vec3, 8> sign = {Vec3{-0.3f, s.roof, rz - 0.14f},        Vec3{0.3f, s.roof, rz - 0.14f},
-                                  Vec3{0.3f, s.roof, rz + 0.14f},         Vec3{-0.3f, s.roof, rz + 0.14f},
+      std::array<Vec3, 8> sign = {Vec3{-0.3f, s.roof, rz - 0.14f},         Vec3{0.3f, s.roof, rz - 0.14f},
+                                  Vec3{0.3f, s.roof, rz + 0.14f},          Vec3{-0.3f, s.roof, rz + 0.14f},
                                   Vec3{-0.26f, s.roof + 0.2f, rz - 0.08f}, Vec3{0.26f, s.roof + 0.2f, rz - 0.08f},
                                   Vec3{0.26f, s.roof + 0.2f, rz + 0.08f},  Vec3{-0.26f, s.roof + 0.2f, rz + 0.08f}};
       b.hexa(sign, {kTrim, kWhite, {1, 0.95f, 0.6f, 1}, kWhite, {1, 0.95f, 0.6f, 1}, kWhite});
@@ -258,7 +263,8 @@ Mesh car(Color body, CarStyle style, bool with_wheels) {
         float x = sx * (cw1 - 0.1f);
         b.box({x, s.roof + 0.07f, (s.roof_rear + s.roof_front) / 2}, {0.05f, 0.05f, s.roof_front - s.roof_rear - 0.1f},
               kTrim);
-        for (float z : {s.roof_rear + 0.1f, s.roof_front - 0.1f}) b.box({x, s.roof + 0.03f, z}, {0.06f, 0.06f, 0.06f}, kTrim);
+        for (float z : {s.roof_rear + 0.1f, s.roof_front - 0.1f})
+          b.box({x, s.roof + 0.03f, z}, {0.06f, 0.06f, 0.06f}, kTrim);
       }
       // Spare wheel on the tailgate, axle along Z.
       b.append(wheel(0.34f, 0.2f, shade(body, 0.9f)),

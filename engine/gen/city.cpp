@@ -35,7 +35,8 @@ Mesh faceted(const Mesh& m, Color a, Color b, uint32_t seed) {
          p2 = m.vertices[m.indices[i + 2]].position;
     Vec3 n = cross(p1 - p0, p2 - p0).normalized();
     // Lighter towards the sky, with a little per-face variation.
-    float t = 0.5f + 0.35f * n.y + 0.15f * static_cast<float>(hash3(static_cast<int>(i), 7, static_cast<int>(seed)) % 100) / 100.0f;
+    float t = 0.5f + 0.35f * n.y +
+              0.15f * static_cast<float>(hash3(static_cast<int>(i), 7, static_cast<int>(seed)) % 100) / 100.0f;
     out.flat_triangle(p0, p1, p2, mix(a, b, std::clamp(t, 0.0f, 1.0f)), n);
   }
   return out.finish();
@@ -71,8 +72,8 @@ Mesh building(float width, float height, float depth, Color wall, int floors) {
   b.box({0, height + ph / 2, -hd + pt / 2}, {width, ph, pt}, band);
   b.box({hw - pt / 2, height + ph / 2, 0}, {pt, ph, depth - 2 * pt}, band);
   b.box({-hw + pt / 2, height + ph / 2, 0}, {pt, ph, depth - 2 * pt}, band);
-  b.box({width * 0.18f, height + 0.9f, -depth * 0.15f}, {std::min(3.0f, width * 0.3f), 1.8f, std::min(3.0f, depth * 0.3f)},
-        shade(wall, 0.85f));
+  b.box({width * 0.18f, height + 0.9f, -depth * 0.15f},
+        {std::min(3.0f, width * 0.3f), 1.8f, std::min(3.0f, depth * 0.3f)}, shade(wall, 0.85f));
 
   const float fh = height / static_cast<float>(floors);
   struct Side {
@@ -113,7 +114,8 @@ Mesh building(float width, float height, float depth, Color wall, int floors) {
         }
         float ww = cw * 0.56f, wy0 = y0 + fh * 0.28f, wy1 = y0 + fh * 0.82f;
         if (f == 0) wy0 = std::max(wy0, 0.8f);
-        uint32_t h = hash3(si, f, c) ^ hash3(static_cast<int>(width * 10), static_cast<int>(height * 10), static_cast<int>(depth));
+        uint32_t h = hash3(si, f, c) ^
+                     hash3(static_cast<int>(width * 10), static_cast<int>(height * 10), static_cast<int>(depth));
         Color glass = h % 9 == 0 ? glass_lit : h % 3 == 0 ? glass_sky : glass_dark;
         quad(uc - ww / 2 - 0.08f, uc + ww / 2 + 0.08f, wy0 - 0.08f, wy1 + 0.08f, frame, 0);
         quad(uc - ww / 2, uc + ww / 2, wy0, wy1, glass, 0.01f);
@@ -200,8 +202,8 @@ Mesh lamp_post() {
   b.lathe({{0, 0.35f}, {0.12f, 0.35f}, {0.16f, 0.2f}, {0.16f, 0}, {0, 0}}, {kMetal}, 12);
   b.lathe({{0, h}, {0.06f, h}, {0.08f, 0.35f}, {0, 0.35f}}, {kMetal}, 12);
   b.box({0, h - 0.05f, 0.55f}, {0.08f, 0.08f, 1.2f}, kMetal);
-  std::array<Vec3, 8> head = {Vec3{-0.18f, h - 0.2f, 0.9f},  Vec3{0.18f, h - 0.2f, 0.9f},
-                              Vec3{0.18f, h - 0.2f, 1.45f},  Vec3{-0.18f, h - 0.2f, 1.45f},
+  std::array<Vec3, 8> head = {Vec3{-0.18f, h - 0.2f, 0.9f},   Vec3{0.18f, h - 0.2f, 0.9f},
+                              Vec3{0.18f, h - 0.2f, 1.45f},   Vec3{-0.18f, h - 0.2f, 1.45f},
                               Vec3{-0.12f, h + 0.02f, 0.95f}, Vec3{0.12f, h + 0.02f, 0.95f},
                               Vec3{0.12f, h + 0.02f, 1.4f},   Vec3{-0.12f, h + 0.02f, 1.4f}};
   b.hexa(head, {Color{1.0f, 0.93f, 0.7f, 1}, kMetal, kMetal, kMetal, kMetal, kMetal});

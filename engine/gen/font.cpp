@@ -35,8 +35,10 @@ std::vector<uint32_t> decode_utf8(std::string_view s) {
     bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < s.size();
     for (int k = 1; ok && k <= extra; ++k) {
       auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
+      if ((cc & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (cc & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not text.
     static const uint32_t min_for[4] = {0, 0x80, 0x800, 0x10000};
@@ -112,12 +114,14 @@ std::optional<FontAtlas> FontAtlas::load(const std::string& path, int pixel_heig
   // glyph so linear filtering never picks up a neighbour.
   const int pad = 1;
   std::size_t area = 0;
-  for (const Bitmap& b : bitmaps) area += static_cast<std::size_t>(b.glyph.width + 2 * pad) * (b.glyph.height + 2 * pad);
+  for (const Bitmap& b : bitmaps)
+    area += static_cast<std::size_t>(b.glyph.width + 2 * pad) * (b.glyph.height + 2 * pad);
   int width = 64;
   while (static_cast<std::size_t>(width) * width < area * 13 / 10) width *= 2;
   std::vector<std::size_t> order(bitmaps.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bitmaps[a].glyph.height > bitmaps[b].glyph.height; });
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return bitmaps[a].glyph.height > bitmaps[b].glyph.height; });
   std::vector<std::pair<int, int>> pos(bitmaps.size());
   int x = 0, y = 0, shelf = 0;
   for (std::size_t i : order) {
@@ -137,7 +141,8 @@ std::optional<FontAtlas> FontAtlas::load(const std::string& path, int pixel_heig
 
   FontAtlas atlas;
   atlas.atlas_ = Image::blank(width, height);
-  for (std::size_t i = 0; i < atlas.atlas_.rgba.size(); i += 4) atlas.atlas_.rgba[i] = atlas.atlas_.rgba[i + 1] = atlas.atlas_.rgba[i + 2] = 255;
+  for (std::size_t i = 0; i < atlas.atlas_.rgba.size(); i += 4)
+    atlas.atlas_.rgba[i] = atlas.atlas_.rgba[i + 1] = atlas.atlas_.rgba[i + 2] = 255;
   for (std::size_t i = 0; i < bitmaps.size(); ++i) {
     Glyph g = bitmaps[i].glyph;
     auto [gx, gy] = pos[i];
@@ -158,7 +163,8 @@ std::optional<FontAtlas> FontAtlas::load(const std::string& path, int pixel_heig
     for (uint32_t a = 32; a <= 126; ++a)
       for (uint32_t b = 32; b <= 126; ++b) {
         FT_Vector k;
-        if (FT_Get_Kerning(face, FT_Get_Char_Index(face, a), FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT, &k) == 0 && k.x != 0)
+        if (FT_Get_Kerning(face, FT_Get_Char_Index(face, a), FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT, &k) == 0 &&
+            k.x != 0)
           atlas.kerning_[pair_key(a, b)] = static_cast<float>(k.x) / 64.0f;
       }
   }
@@ -215,7 +221,8 @@ std::optional<Image> render_text(std::string_view utf8, int pixel_height, bool b
   }
   if (placed.empty()) return Image::blank(std::max(1, 2 * padding), std::max(1, 2 * padding));
   int ox = static_cast<int>(std::floor(left)) - padding, oy = static_cast<int>(std::ceil(top)) + padding;
-  Image out = Image::blank(static_cast<int>(std::ceil(right)) - ox + padding, oy - static_cast<int>(std::floor(bottom)) + padding);
+  Image out = Image::blank(static_cast<int>(std::ceil(right)) - ox + padding,
+                           oy - static_cast<int>(std::floor(bottom)) + padding);
   const Image& a = font->atlas();
   for (std::size_t i = 0; i < out.rgba.size(); i += 4) out.rgba[i] = out.rgba[i + 1] = out.rgba[i + 2] = 255;
   for (const Placed& p : placed) {

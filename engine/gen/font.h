@@ -14,10 +14,10 @@ namespace engine::gen {
 
 struct Glyph {
   uint32_t codepoint = 0;
-  float advance = 0;             // pen advance in pixels
-  float bearing_x = 0;           // left edge of the bitmap relative to the pen
-  float bearing_y = 0;           // top edge of the bitmap above the baseline
-  int width = 0, height = 0;     // bitmap size in pixels (0 for blanks)
+  float advance = 0;                     // pen advance in pixels
+  float bearing_x = 0;                   // left edge of the bitmap relative to the pen
+  float bearing_y = 0;                   // top edge of the bitmap above the baseline
+  int width = 0, height = 0;             // bitmap size in pixels (0 for blanks)
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // rectangle in the atlas, 0..1, v down
 };
 

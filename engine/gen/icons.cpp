@@ -141,22 +141,24 @@ Shape garage_shape() {
 
 void gift(Canvas& c) {
   Shape box = rounded_rect({16, 46}, {84, 90}, 5), lid = rounded_rect({11, 34}, {89, 49}, 5);
-  Shape bow = unite(rotated(ellipse({38, 26}, {13, 8}), {38, 26}, 0.45f), rotated(ellipse({62, 26}, {13, 8}), {62, 26}, -0.45f));
+  Shape bow = unite(rotated(ellipse({38, 26}, {13, 8}), {38, 26}, 0.45f),
+                    rotated(ellipse({62, 26}, {13, 8}), {62, 26}, -0.45f));
   badge_shadow(c, unite(unite(box, lid), bow));
   c.fill(box, linear({0, 46}, rgb(0xF0504A), {0, 90}, rgb(0xB71C1C)));
   c.fill(lid, linear({0, 34}, rgb(0xFF6F61), {0, 49}, rgb(0xD32F2F)));
   Color ribbon = rgb(0xFFD54F);
   c.fill(rounded_rect({44, 34}, {56, 90}, 1), linear({0, 30}, rgb(0xFFE082), {0, 90}, rgb(0xFFB300)));
   c.fill(bow, ribbon);
-  c.fill(unite(subtract(rotated(ellipse({38, 26}, {13, 8}), {38, 26}, 0.45f), rotated(ellipse({39, 26}, {7, 3.5f}), {39, 26}, 0.45f)),
+  c.fill(unite(subtract(rotated(ellipse({38, 26}, {13, 8}), {38, 26}, 0.45f),
+                        rotated(ellipse({39, 26}, {7, 3.5f}), {39, 26}, 0.45f)),
                circle({50, 31}, 6)),
          rgb(0xFFC107));
   sheen(c, unite(box, lid), 0.18f);
 }
 
 void trophy(Canvas& c) {
-  Shape cup = unite(rounded_rect({25, 10}, {75, 34}, 3),
-                    intersect(ellipse({50, 32}, {25, 28}), half_plane({0, 32}, {0, -1})));
+  Shape cup =
+      unite(rounded_rect({25, 10}, {75, 34}, 3), intersect(ellipse({50, 32}, {25, 28}), half_plane({0, 32}, {0, -1})));
   Shape handles = unite(arc({25, 32}, 12, 6, kPi2 / 2, 3 * kPi2 / 2), arc({75, 32}, 12, 6, -kPi2 / 2, kPi2 / 2));
   Shape stem = rounded_rect({44, 56}, {56, 74}, 2);
   Shape base = unite(rounded_rect({31, 72}, {69, 82}, 3), rounded_rect({24, 80}, {76, 92}, 4));
@@ -178,7 +180,8 @@ Shape speaker_shape(bool waves) {
 }
 
 Shape music_shape() {
-  Shape heads = unite(rotated(ellipse({31, 74}, {11, 8}), {31, 74}, -0.35f), rotated(ellipse({71, 66}, {11, 8}), {71, 66}, -0.35f));
+  Shape heads = unite(rotated(ellipse({31, 74}, {11, 8}), {31, 74}, -0.35f),
+                      rotated(ellipse({71, 66}, {11, 8}), {71, 66}, -0.35f));
   Shape stems = unite(capsule({40.5f, 72}, {40.5f, 22}, 3.5f), capsule({80.5f, 64}, {80.5f, 14}, 3.5f));
   Shape beam = polygon({{37, 19}, {84, 10}, {84, 24}, {37, 33}});
   return unite(heads, unite(stems, beam));
@@ -242,7 +245,8 @@ void video_icon(Canvas& c) {
 
 Shape car_shape() {
   Shape body = grow(polygon({{8, 64}, {9, 52}, {24, 46}, {36, 30}, {66, 30}, {80, 46}, {92, 50}, {92, 64}}), 3);
-  Shape windows = unite(polygon({{39, 35}, {49, 35}, {49, 46}, {30, 46}}), polygon({{54, 35}, {64, 35}, {74, 46}, {54, 46}}));
+  Shape windows =
+      unite(polygon({{39, 35}, {49, 35}, {49, 46}, {30, 46}}), polygon({{54, 35}, {64, 35}, {74, 46}, {54, 46}}));
   Shape s = subtract(subtract(body, windows), unite(circle({28, 66}, 12), circle({72, 66}, 12)));
   return unite(s, unite(circle({28, 66}, 8.5f), circle({72, 66}, 8.5f)));
 }
@@ -254,39 +258,67 @@ Shape plus_shape() { return unite(capsule({50, 18}, {50, 82}, 9), capsule({18, 5
 Image icon(std::string_view name, int size) {
   Canvas c(size, size);
   std::string n(name);
-  if (n == "coin") coin(c);
-  else if (n == "star") draw_star(c, rgb(0xFFF176), rgb(0xFFB300), rgb(0xE65100));
+  if (n == "coin")
+    coin(c);
+  else if (n == "star")
+    draw_star(c, rgb(0xFFF176), rgb(0xFFB300), rgb(0xE65100));
   else if (n == "star_glow") {
     c.fill(circle({50, 52}, 50), radial({50, 52}, 50, rgb(0xFFF59D, 0.85f), rgb(0xFFD54F, 0)));
     draw_star(c, rgb(0xFFFDE7), rgb(0xFFC107), rgb(0xFF8F00));
-  } else if (n == "star_empty") draw_star(c, rgb(0xB0BAC4), rgb(0x7D8893), rgb(0x4B5560));
-  else if (n == "lock") lock(c);
-  else if (n == "gear" || n == "settings") glyph(c, gear_shape());
-  else if (n == "home") glyph(c, home_shape());
-  else if (n == "pause") glyph(c, unite(rounded_rect({26, 18}, {43, 82}, 5), rounded_rect({57, 18}, {74, 82}, 5)));
-  else if (n == "play") glyph(c, rounded_triangle({30, 16}, {84, 50}, {30, 84}, 6));
-  else if (n == "restart") glyph(c, restart_shape());
-  else if (n == "back" || n == "arrow_left") glyph(c, back_shape(true));
-  else if (n == "arrow_right") glyph(c, back_shape(false));
-  else if (n == "steering") glyph(c, steering_shape());
-  else if (n == "touch") glyph(c, touch_shape());
-  else if (n == "tilt") glyph(c, tilt_shape());
-  else if (n == "garage") glyph(c, garage_shape());
-  else if (n == "gift") gift(c);
-  else if (n == "trophy") trophy(c);
-  else if (n == "speaker") glyph(c, speaker_shape(true));
+  } else if (n == "star_empty")
+    draw_star(c, rgb(0xB0BAC4), rgb(0x7D8893), rgb(0x4B5560));
+  else if (n == "lock")
+    lock(c);
+  else if (n == "gear" || n == "settings")
+    glyph(c, gear_shape());
+  else if (n == "home")
+    glyph(c, home_shape());
+  else if (n == "pause")
+    glyph(c, unite(rounded_rect({26, 18}, {43, 82}, 5), rounded_rect({57, 18}, {74, 82}, 5)));
+  else if (n == "play")
+    glyph(c, rounded_triangle({30, 16}, {84, 50}, {30, 84}, 6));
+  else if (n == "restart")
+    glyph(c, restart_shape());
+  else if (n == "back" || n == "arrow_left")
+    glyph(c, back_shape(true));
+  else if (n == "arrow_right")
+    glyph(c, back_shape(false));
+  else if (n == "steering")
+    glyph(c, steering_shape());
+  else if (n == "touch")
+    glyph(c, touch_shape());
+  else if (n == "tilt")
+    glyph(c, tilt_shape());
+  else if (n == "garage")
+    glyph(c, garage_shape());
+  else if (n == "gift")
+    gift(c);
+  else if (n == "trophy")
+    trophy(c);
+  else if (n == "speaker")
+    glyph(c, speaker_shape(true));
   else if (n == "speaker_off")
     glyph(c, unite(speaker_shape(false), unite(capsule({62, 38}, {84, 62}, 4.5f), capsule({84, 38}, {62, 62}, 4.5f))));
-  else if (n == "music") glyph(c, music_shape());
-  else if (n == "close") close_icon(c);
-  else if (n == "pedal_gas") pedal(c, true);
-  else if (n == "pedal_brake") pedal(c, false);
-  else if (n == "check") check_icon(c);
-  else if (n == "clock") clock_icon(c);
-  else if (n == "video") video_icon(c);
-  else if (n == "car") glyph(c, car_shape());
-  else if (n == "plus") glyph(c, plus_shape());
-  else return Image{};
+  else if (n == "music")
+    glyph(c, music_shape());
+  else if (n == "close")
+    close_icon(c);
+  else if (n == "pedal_gas")
+    pedal(c, true);
+  else if (n == "pedal_brake")
+    pedal(c, false);
+  else if (n == "check")
+    check_icon(c);
+  else if (n == "clock")
+    clock_icon(c);
+  else if (n == "video")
+    video_icon(c);
+  else if (n == "car")
+    glyph(c, car_shape());
+  else if (n == "plus")
+    glyph(c, plus_shape());
+  else
+    return Image{};
   return c.image();
 }
 

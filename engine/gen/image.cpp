@@ -18,11 +18,10 @@ namespace {
 struct Look {
   int background, skin, hair, shirt;
 };
-const Look kLooks[kAvatarCount] = {
-    {0x4FC3F7, 0xF9D7C0, 0x4A3222, 0x1976D2}, {0xFF8A65, 0xF1C27D, 0xF2C94C, 0x7B1FA2},
-    {0x81C784, 0xC68642, 0x1B1B1B, 0xF9A825}, {0xBA68C8, 0xFFDBAC, 0xB5522B, 0x00897B},
-    {0xFFD54F, 0xE0AC69, 0x2B1B14, 0xE53935}, {0x4DB6AC, 0x8D5524, 0x141414, 0xFFFFFF},
-    {0xE57373, 0xD8A47F, 0x6D4C41, 0x37474F}, {0x7986CB, 0xF5CBA7, 0x5C3A21, 0xD81B60}};
+const Look kLooks[kAvatarCount] = {{0x4FC3F7, 0xF9D7C0, 0x4A3222, 0x1976D2}, {0xFF8A65, 0xF1C27D, 0xF2C94C, 0x7B1FA2},
+                                   {0x81C784, 0xC68642, 0x1B1B1B, 0xF9A825}, {0xBA68C8, 0xFFDBAC, 0xB5522B, 0x00897B},
+                                   {0xFFD54F, 0xE0AC69, 0x2B1B14, 0xE53935}, {0x4DB6AC, 0x8D5524, 0x141414, 0xFFFFFF},
+                                   {0xE57373, 0xD8A47F, 0x6D4C41, 0x37474F}, {0x7986CB, 0xF5CBA7, 0x5C3A21, 0xD81B60}};
 
 // Hair covering the top of the head: an oversized cap with the face cut out of it.
 Shape hair_cap(float top = 19, float hairline = 37) {
@@ -101,7 +100,8 @@ void draw_avatar(Canvas& c, int index) {
     case 4: {
       Color cap = rgb(0xE53935);
       c.fill(hair_cap(), hair);
-      c.fill(intersect(ellipse({50, 36}, {21, 18}), half_plane({0, 34}, {0, 1})), linear({0, 18}, cap, {0, 34}, scale_rgb(cap, 0.8f)));
+      c.fill(intersect(ellipse({50, 36}, {21, 18}), half_plane({0, 34}, {0, 1})),
+             linear({0, 18}, cap, {0, 34}, scale_rgb(cap, 0.8f)));
       c.fill(rounded_rect({27, 31}, {76, 37}, 3), scale_rgb(cap, 0.7f));
       c.fill(circle({50, 19}, 2), scale_rgb(cap, 0.7f));
       break;
@@ -149,7 +149,9 @@ void draw_flag(Canvas& c, int index) {
     for (int col : colours) rect(0, H * i / n, W, H * (i + 1) / n, col), ++i;
   };
   switch (index) {
-    case 0: bands_h({0xD62828, 0xFFFFFF, 0x1D4ED8}); break;
+    case 0:
+      bands_h({0xD62828, 0xFFFFFF, 0x1D4ED8});
+      break;
     case 1:
       rect(0, 0, W / 3, H, 0x169B62), rect(W / 3, 0, 2 * W / 3, H, 0xFFFFFF), rect(2 * W / 3, 0, W, H, 0xFF883E);
       break;
@@ -179,10 +181,12 @@ void draw_flag(Canvas& c, int index) {
       c.fill(unite(capsule({0, 0}, {W, H}, 6), capsule({0, H}, {W, 0}, 6)), rgb(0xFFFFFF));
       break;
     case 8:
-      for (int i = 0; i < 7; ++i) rect(0, H * static_cast<float>(i) / 7, W, H * static_cast<float>(i + 1) / 7, i % 2 ? 0xFFFFFF : 0xC62828);
+      for (int i = 0; i < 7; ++i)
+        rect(0, H * static_cast<float>(i) / 7, W, H * static_cast<float>(i + 1) / 7, i % 2 ? 0xFFFFFF : 0xC62828);
       rect(0, 0, 44, H * 4 / 7, 0x1A237E);
       for (int r = 0; r < 2; ++r)
-        for (int k = 0; k < 3; ++k) c.fill(star({9 + 13 * static_cast<float>(k), 10 + 17 * static_cast<float>(r)}, 5, 2, 5), rgb(0xFFFFFF));
+        for (int k = 0; k < 3; ++k)
+          c.fill(star({9 + 13 * static_cast<float>(k), 10 + 17 * static_cast<float>(r)}, 5, 2, 5), rgb(0xFFFFFF));
       break;
     default:
       rect(0, 0, W, H, 0xF57C00);
@@ -233,8 +237,10 @@ void skyline(Canvas& c, float x0, float x1, float ground, float min_h, float max
 
 Shape car_silhouette(Vec2 at, float s, bool windows_only = false) {
   auto P = [&](float x, float y) { return Vec2{at.x + x * s, at.y + y * s}; };
-  Shape body = grow(polygon({P(0, 30), P(1, 20), P(14, 16), P(27, 4), P(57, 4), P(72, 16), P(86, 19), P(88, 30)}), 2 * s);
-  Shape windows = unite(polygon({P(30, 8), P(41, 8), P(41, 16), P(21, 16)}), polygon({P(45, 8), P(55, 8), P(66, 16), P(45, 16)}));
+  Shape body =
+      grow(polygon({P(0, 30), P(1, 20), P(14, 16), P(27, 4), P(57, 4), P(72, 16), P(86, 19), P(88, 30)}), 2 * s);
+  Shape windows =
+      unite(polygon({P(30, 8), P(41, 8), P(41, 16), P(21, 16)}), polygon({P(45, 8), P(55, 8), P(66, 16), P(45, 16)}));
   return windows_only ? windows : subtract(body, windows);
 }
 
@@ -252,10 +258,12 @@ void draw_logo(Canvas& c, int width_px) {
   skyline(c, cen.x - r, cen.x + r, cen.y + 9, 5, 13, 1.2f, rgb(0x5C6BC0, 0.9f), Color{0, 0, 0, 0}, 11);
   skyline(c, cen.x - r - 1, cen.x + r, cen.y + 10, 3, 9, 1.5f, rgb(0x283593), rgb(0xFFE082, 0.9f), 23);
   c.fill(rounded_rect({0, cen.y + 9.5f}, {100, 50}, 0), rgb(0x37474F));
-  for (float x = cen.x - r; x < cen.x + r; x += 5) c.fill(rounded_rect({x, cen.y + 13.3f}, {x + 2.6f, cen.y + 14.1f}, 0.3f), rgb(0xFFD54F));
+  for (float x = cen.x - r; x < cen.x + r; x += 5)
+    c.fill(rounded_rect({x, cen.y + 13.3f}, {x + 2.6f, cen.y + 14.1f}, 0.3f), rgb(0xFFD54F));
   Shape car = car_silhouette({cen.x - 11, cen.y + 3.8f}, 0.25f);
   c.fill(moved(car, {0, 0.5f}), Color{0, 0, 0, 0.35f}, 0.4f);
-  c.fill(grow(car_silhouette({cen.x - 11, cen.y + 3.8f}, 0.25f, true), 0.1f), linear({0, cen.y + 4}, rgb(0xB3E5FC), {0, cen.y + 8}, rgb(0x4FC3F7)));
+  c.fill(grow(car_silhouette({cen.x - 11, cen.y + 3.8f}, 0.25f, true), 0.1f),
+         linear({0, cen.y + 4}, rgb(0xB3E5FC), {0, cen.y + 8}, rgb(0x4FC3F7)));
   c.fill(car, linear({0, cen.y + 4}, rgb(0xFF5252), {0, cen.y + 11}, rgb(0xC62828)));
   for (float wx : {cen.x - 6.5f, cen.x + 6.5f}) {
     c.fill(circle({wx, cen.y + 11.3f}, 2.3f), rgb(0x212121));
@@ -290,7 +298,8 @@ void draw_background(Canvas& c) {
   Shape all = rounded_rect({0, 0}, {100, H}, 0);
   c.fill(all, Paint([H](Vec2 p) {
            float t = p.y / (H * 0.72f);
-           return t < 0.55f ? lerpc(rgb(0x1A237E), rgb(0x7E57C2), t / 0.55f) : lerpc(rgb(0x7E57C2), rgb(0xFF8A65), (t - 0.55f) / 0.45f);
+           return t < 0.55f ? lerpc(rgb(0x1A237E), rgb(0x7E57C2), t / 0.55f)
+                            : lerpc(rgb(0x7E57C2), rgb(0xFF8A65), (t - 0.55f) / 0.45f);
          }));
   c.fill(circle({68, H * 0.62f}, 16), radial({68, H * 0.62f}, 16, rgb(0xFFE0B2, 0.5f), rgb(0xFFCC80, 0)));
   c.fill(circle({68, H * 0.62f}, 7), radial({68, H * 0.62f}, 7, rgb(0xFFF8E1), rgb(0xFFB74D)));
@@ -300,7 +309,8 @@ void draw_background(Canvas& c) {
   skyline(c, -2, 102, H * 0.76f, 10, 26, 2.2f, rgb(0x5E35B1, 0.85f), Color{0, 0, 0, 0}, 5);
   skyline(c, -3, 102, H * 0.8f, 6, 18, 2.8f, rgb(0x311B92), rgb(0xFFE082, 0.85f), 17);
   c.fill(rounded_rect({0, H * 0.8f}, {100, H}, 0), linear({0, H * 0.8f}, rgb(0x37474F), {0, H}, rgb(0x212121)));
-  for (float x = 0; x < 100; x += 8) c.fill(rounded_rect({x, H * 0.9f - 0.5f}, {x + 4, H * 0.9f + 0.5f}, 0.3f), rgb(0xFFD54F));
+  for (float x = 0; x < 100; x += 8)
+    c.fill(rounded_rect({x, H * 0.9f - 0.5f}, {x + 4, H * 0.9f + 0.5f}, 0.3f), rgb(0xFFD54F));
 }
 
 // --- panels ----------------------------------------------------------------------------------
@@ -407,8 +417,9 @@ std::optional<Image> image_by_name(std::string_view name) {
   if (name == "panel.light") return panel(pick(128), rgb(0xFFFFFF), rgb(0xE3EAF2), rgb(0x5C6B7A));
   if (name == "panel.dark") return panel(pick(128), rgb(0x263238, 0.85f), rgb(0x101418, 0.85f), rgb(0xFFFFFF, 0.35f));
   if (name.substr(0, 7) == "button.") {
-    static const std::pair<std::string_view, int> colours[] = {{"green", 0x43A047}, {"orange", 0xFB8C00}, {"red", 0xE53935},
-                                                               {"blue", 0x1E88E5},  {"gray", 0x78909C},   {"yellow", 0xFDD835}};
+    static const std::pair<std::string_view, int> colours[] = {{"green", 0x43A047}, {"orange", 0xFB8C00},
+                                                               {"red", 0xE53935},   {"blue", 0x1E88E5},
+                                                               {"gray", 0x78909C},  {"yellow", 0xFDD835}};
     for (auto& [n, hex] : colours)
       if (name.substr(7) == n) return button(pick(256), rgb(hex));
     return std::nullopt;

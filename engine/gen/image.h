@@ -25,17 +25,17 @@ constexpr int kAvatarCount = 8;
 constexpr int kFlagCount = 10;
 
 // Square pictures unless said otherwise; `size` in pixels.
-Image avatar(int index, int size = 256);      // index 0..7, a face on a coloured disc
-Image flag(int index, int width = 192);       // index 0..9, 3:2, height = width * 2 / 3
+Image avatar(int index, int size = 256);  // index 0..7, a face on a coloured disc
+Image flag(int index, int width = 192);   // index 0..9, 3:2, height = width * 2 / 3
 // Icon by short name ("coin", "star", ...; see image_by_name). Empty image for an unknown name.
 Image icon(std::string_view name, int size = 128);
 // Rounded panel for 9-slice scaling: corners and border lie within panel_slice_margin(size) of
 // each edge, the middle stretches cleanly.
 Image panel(int size, Color top, Color bottom, Color border);
 int panel_slice_margin(int size);
-Image logo(int width = 1024);                 // 2:1
+Image logo(int width = 1024);                      // 2:1
 Image sky(int height = 256, bool sunset = false);  // 4 px wide vertical gradient, zenith at the top
-Image menu_background(int width = 1024);      // 16:9 city skyline at dusk
+Image menu_background(int width = 1024);           // 16:9 city skyline at dusk
 
 // Pictures by name. A name may end in "@N" to ask for N pixels (the width, for skies the height;
 // 16..4096), e.g.

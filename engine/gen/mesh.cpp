@@ -1,8 +1,9 @@
+#include "engine/gen/mesh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "engine/gen/mesh.h"
 #include "engine/gen/mesh_build.h"
 
 namespace engine::gen {
@@ -62,8 +63,7 @@ void MeshBuilder::flat_triangle(Vec3 a, Vec3 b, Vec3 c, Color col, Vec3 outward)
   triangle(i, i + 1, i + 2);
 }
 
-void MeshBuilder::flat_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, Vec3 outward,
-                            std::array<Vec2, 4> uv) {
+void MeshBuilder::flat_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, Vec3 outward, std::array<Vec2, 4> uv) {
   Vec3 n = cross(c - a, d - b).normalized();
   if (dot(n, outward) < 0) {
     std::swap(b, d);
@@ -116,14 +116,13 @@ void MeshBuilder::hexa(const std::array<Vec3, 8>& c, Color colour) {
 void MeshBuilder::box(Vec3 centre, Vec3 size, Color colour) {
   Vec3 h = size * 0.5f;
   Vec3 o = centre;
-  hexa({o + Vec3{-h.x, -h.y, -h.z}, o + Vec3{h.x, -h.y, -h.z}, o + Vec3{h.x, -h.y, h.z},
-        o + Vec3{-h.x, -h.y, h.z}, o + Vec3{-h.x, h.y, -h.z}, o + Vec3{h.x, h.y, -h.z},
-        o + Vec3{h.x, h.y, h.z}, o + Vec3{-h.x, h.y, h.z}},
+  hexa({o + Vec3{-h.x, -h.y, -h.z}, o + Vec3{h.x, -h.y, -h.z}, o + Vec3{h.x, -h.y, h.z}, o + Vec3{-h.x, -h.y, h.z},
+        o + Vec3{-h.x, h.y, -h.z}, o + Vec3{h.x, h.y, -h.z}, o + Vec3{h.x, h.y, h.z}, o + Vec3{-h.x, h.y, h.z}},
        colour);
 }
 
-void MeshBuilder::decal(const std::array<Vec3, 8>& c, int face, float u0, float u1, float v0, float v1,
-                        Color colour, float lift) {
+void MeshBuilder::decal(const std::array<Vec3, 8>& c, int face, float u0, float u1, float v0, float v1, Color colour,
+                        float lift) {
   const int* k = kHexaFaces[face];
   Vec3 q0 = c[k[0]], q1 = c[k[1]], q2 = c[k[2]], q3 = c[k[3]];
   Vec3 fc = (q0 + q1 + q2 + q3) / 4.0f;
@@ -133,8 +132,8 @@ void MeshBuilder::decal(const std::array<Vec3, 8>& c, int face, float u0, float 
   flat_quad(at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1), colour, n);
 }
 
-void MeshBuilder::extrude(const std::vector<Vec2>& poly_in, Vec3 origin, Vec3 u, Vec3 v, Vec3 w,
-                          float w0, float w1, Color cap, Color side) {
+void MeshBuilder::extrude(const std::vector<Vec2>& poly_in, Vec3 origin, Vec3 u, Vec3 v, Vec3 w, float w0, float w1,
+                          Color cap, Color side) {
   std::vector<Vec2> poly = poly_in;
   float area = 0;
   for (std::size_t i = 0; i < poly.size(); ++i) {
@@ -340,13 +339,13 @@ Mesh cone(float radius, float height, int segments) {
 
 Mesh sphere(float radius, int subdivisions) {
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-  std::vector<Vec3> pts = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<Vec3> pts = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   for (Vec3& p : pts) p = p.normalized();
-  std::vector<std::array<uint32_t, 3>> tris = {
-      {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-      {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-      {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  std::vector<std::array<uint32_t, 3>> tris = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                               {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                               {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                               {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
   for (int s = 0; s < subdivisions; ++s) {
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> mids;
     auto mid = [&](uint32_t a, uint32_t c) {
@@ -391,9 +390,9 @@ Mesh wheel(float radius, float width, Color rim) {
   float h = width / 2, r = radius;
   float rim_r = r * 0.62f;
   // Profile of one half, mirrored: hub cap, dished rim, sidewall, rounded shoulder, tread.
-  std::vector<Vec2> top = {{0, h * 0.55f},         {r * 0.16f, h * 0.55f}, {r * 0.2f, h * 0.35f},
-                           {rim_r * 0.92f, h * 0.45f}, {rim_r, h * 0.8f},   {rim_r * 1.08f, h * 0.8f},
-                           {r * 0.93f, h},         {r, h * 0.7f}};
+  std::vector<Vec2> top = {
+      {0, h * 0.55f},    {r * 0.16f, h * 0.55f},    {r * 0.2f, h * 0.35f}, {rim_r * 0.92f, h * 0.45f},
+      {rim_r, h * 0.8f}, {rim_r * 1.08f, h * 0.8f}, {r * 0.93f, h},        {r, h * 0.7f}};
   std::vector<Color> top_cols = {hub, hub, dish, rim, tyre, tyre, tyre};
   std::vector<Vec2> profile = top;
   std::vector<Color> cols = top_cols;
@@ -427,8 +426,8 @@ Mesh ring(float inner_radius, float outer_radius, int segments) {
 
 Mesh arrow(float length) {
   float L = length, shaft_w = 0.22f * L, head_w = 0.6f * L, head_l = 0.45f * L;
-  std::vector<Vec2> shape = {{-shaft_w / 2, 0},          {shaft_w / 2, 0},        {shaft_w / 2, L - head_l},
-                             {head_w / 2, L - head_l}, {0, L},                  {-head_w / 2, L - head_l},
+  std::vector<Vec2> shape = {{-shaft_w / 2, 0},         {shaft_w / 2, 0}, {shaft_w / 2, L - head_l},
+                             {head_w / 2, L - head_l},  {0, L},           {-head_w / 2, L - head_l},
                              {-shaft_w / 2, L - head_l}};
   MeshBuilder b;
   float t = 0.12f * L;

@@ -61,12 +61,12 @@ enum class CarStyle { sedan, sports, suv, pickup, police, taxi, hatchback };
 // Where the parts of a car sit, for the vehicle and the camera: origin on the ground under the
 // centre of the car, +Z forward.
 struct CarLayout {
-  Vec3 size;                   // overall body size (without mirrors)
+  Vec3 size;  // overall body size (without mirrors)
   float wheel_radius = 0.34f;
   float wheel_width = 0.24f;
   // Wheel centres: front left, front right, rear left, rear right (left is +X facing +Z).
   Vec3 wheel_positions[4];
-  Vec3 seat;                   // driver's eye point, for an in-car camera
+  Vec3 seat;  // driver's eye point, for an in-car camera
 };
 CarLayout car_layout(CarStyle style);
 // Whole car; with_wheels false leaves the wheels out so the vehicle can spin its own wheel() meshes
@@ -83,8 +83,8 @@ Mesh building(float width, float height, float depth, Color wall, int floors);
 Mesh road_piece(float length, float width);
 Mesh road_crossing(float width);
 Mesh sidewalk(float length, float width);  // pavement slab with kerbs, 0.15 m high, along Z
-Mesh lamp_post();  // about 5 m high, arm and lamp facing +Z
-Mesh tree();       // trunk and a low-poly crown, about 5 m high
+Mesh lamp_post();                          // about 5 m high, arm and lamp facing +Z
+Mesh tree();                               // trunk and a low-poly crown, about 5 m high
 Mesh traffic_cone();
 Mesh person(Color shirt = {0.2f, 0.45f, 0.85f, 1});  // about 1.8 m, facing +Z, feet at y = 0
 

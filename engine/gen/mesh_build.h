@@ -32,16 +32,15 @@ class MeshBuilder {
   void box(Vec3 centre, Vec3 size, Color colour);
   // A thin coloured patch laid on face `face` of a hexa (same corner order as hexa), covering the
   // face's (u, v) range: u runs along the face horizontally, v from bottom to top.
-  void decal(const std::array<Vec3, 8>& c, int face, float u0, float u1, float v0, float v1,
-             Color colour, float lift = 0.006f);
+  void decal(const std::array<Vec3, 8>& c, int face, float u0, float u1, float v0, float v1, Color colour,
+             float lift = 0.006f);
   // Polygon in the plane spanned by `u` and `v` (counter-clockwise or not), extruded along
   // `w` from w0 to w1. Caps and sides get their own colours.
-  void extrude(const std::vector<Vec2>& poly, Vec3 origin, Vec3 u, Vec3 v, Vec3 w, float w0, float w1,
-               Color cap, Color side);
+  void extrude(const std::vector<Vec2>& poly, Vec3 origin, Vec3 u, Vec3 v, Vec3 w, float w0, float w1, Color cap,
+               Color side);
   // Surface of revolution around +Y. `profile` holds (radius, y) points from the top centre down
   // the outside to the bottom centre; one colour per profile segment; smooth around the axis.
-  void lathe(const std::vector<Vec2>& profile, const std::vector<Color>& colours, int segments,
-             Vec3 centre = {});
+  void lathe(const std::vector<Vec2>& profile, const std::vector<Color>& colours, int segments, Vec3 centre = {});
   void append(const Mesh& m, const Transform& t = {});
   Mesh finish();
 

@@ -42,8 +42,8 @@ std::vector<float> sizes(std::string_view s) {
 
 std::optional<CarStyle> style_by_name(std::string_view s) {
   static const std::pair<std::string_view, CarStyle> table[] = {
-      {"sedan", CarStyle::sedan}, {"sports", CarStyle::sports}, {"suv", CarStyle::suv},
-      {"pickup", CarStyle::pickup}, {"police", CarStyle::police}, {"taxi", CarStyle::taxi},
+      {"sedan", CarStyle::sedan},        {"sports", CarStyle::sports}, {"suv", CarStyle::suv},
+      {"pickup", CarStyle::pickup},      {"police", CarStyle::police}, {"taxi", CarStyle::taxi},
       {"hatchback", CarStyle::hatchback}};
   for (auto& [n, st] : table)
     if (n == s) return st;
@@ -56,11 +56,14 @@ const Color kBeige{0.86f, 0.78f, 0.64f, 1};
 
 std::optional<Color> colour_by_name(std::string_view name) {
   static const std::pair<std::string_view, Color> table[] = {
-      {"red", {0.8f, 0.1f, 0.1f, 1}},     {"blue", {0.12f, 0.32f, 0.8f, 1}},    {"green", {0.15f, 0.6f, 0.25f, 1}},
-      {"yellow", {1.0f, 0.8f, 0.1f, 1}},  {"orange", {1.0f, 0.5f, 0.08f, 1}},   {"white", {0.93f, 0.93f, 0.93f, 1}},
-      {"black", {0.07f, 0.07f, 0.08f, 1}}, {"silver", {0.7f, 0.72f, 0.75f, 1}}, {"gray", {0.45f, 0.46f, 0.48f, 1}},
-      {"purple", {0.45f, 0.18f, 0.65f, 1}}, {"teal", {0.1f, 0.55f, 0.55f, 1}},  {"pink", {0.95f, 0.45f, 0.65f, 1}},
-      {"brown", {0.45f, 0.3f, 0.18f, 1}},  {"beige", kBeige},                   {"cream", {0.95f, 0.9f, 0.78f, 1}}};
+      {"red", {0.8f, 0.1f, 0.1f, 1}},      {"blue", {0.12f, 0.32f, 0.8f, 1}},
+      {"green", {0.15f, 0.6f, 0.25f, 1}},  {"yellow", {1.0f, 0.8f, 0.1f, 1}},
+      {"orange", {1.0f, 0.5f, 0.08f, 1}},  {"white", {0.93f, 0.93f, 0.93f, 1}},
+      {"black", {0.07f, 0.07f, 0.08f, 1}}, {"silver", {0.7f, 0.72f, 0.75f, 1}},
+      {"gray", {0.45f, 0.46f, 0.48f, 1}},  {"purple", {0.45f, 0.18f, 0.65f, 1}},
+      {"teal", {0.1f, 0.55f, 0.55f, 1}},   {"pink", {0.95f, 0.45f, 0.65f, 1}},
+      {"brown", {0.45f, 0.3f, 0.18f, 1}},  {"beige", kBeige},
+      {"cream", {0.95f, 0.9f, 0.78f, 1}}};
   for (auto& [n, c] : table)
     if (n == name) return c;
   if (name.size() == 6) {

@@ -67,16 +67,17 @@ Sound menu_music() {
     if (bar % 2) kick(drums, t0 + 2.5 * beat, 0.45f);
     snare(drums, t0 + beat, 0.3f, static_cast<uint32_t>(100 + bar));
     snare(drums, t0 + 3 * beat, 0.3f, static_cast<uint32_t>(200 + bar));
-    for (int k = 0; k < 8; ++k) hat(drums, t0 + k * beat / 2, k % 2 ? 0.14f : 0.09f, 0.035, static_cast<uint32_t>(300 + bar * 8 + k));
+    for (int k = 0; k < 8; ++k)
+      hat(drums, t0 + k * beat / 2, k % 2 ? 0.14f : 0.09f, 0.035, static_cast<uint32_t>(300 + bar * 8 + k));
   }
   // A fill into the top of the loop.
-  for (int k = 0; k < 4; ++k) snare(drums, (7 * 4 + 3 + k * 0.25) * beat, 0.12f + 0.05f * k, static_cast<uint32_t>(400 + k));
+  for (int k = 0; k < 4; ++k)
+    snare(drums, (7 * 4 + 3 + k * 0.25) * beat, 0.12f + 0.05f * k, static_cast<uint32_t>(400 + k));
 
   // Bell melody over the second half.
-  const Note melody[] = {{16, 76, 1},   {17, 79, 0.5}, {17.5, 81, 0.5}, {18, 79, 1},  {19, 76, 1},
-                         {20, 74, 1.5}, {21.5, 72, 0.5}, {22, 74, 1},   {23, 79, 1},  {24, 81, 1},
-                         {25, 79, 0.5}, {25.5, 77, 0.5}, {26, 76, 1},   {27, 72, 1},  {28, 74, 2},
-                         {30, 71, 1},   {31, 74, 1}};
+  const Note melody[] = {{16, 76, 1},     {17, 79, 0.5}, {17.5, 81, 0.5}, {18, 79, 1}, {19, 76, 1},   {20, 74, 1.5},
+                         {21.5, 72, 0.5}, {22, 74, 1},   {23, 79, 1},     {24, 81, 1}, {25, 79, 0.5}, {25.5, 77, 0.5},
+                         {26, 76, 1},     {27, 72, 1},   {28, 74, 2},     {30, 71, 1}, {31, 74, 1}};
   for (const Note& m : melody) bell(sparkle, m.beat * beat, m.beats * beat, m.midi, 0.2f);
   echo(sparkle, 0.75 * beat, 0.32f, 0.3f);
 
@@ -119,7 +120,8 @@ Sound drive_music() {
     }
     if (bar % 8 == 0) hat(drums, t0, 0.3f, 0.45, static_cast<uint32_t>(900 + bar));  // crash
     if (bar % 8 == 7)
-      for (int k = 0; k < 4; ++k) snare(drums, t0 + (3 + k * 0.25) * beat, 0.18f + 0.08f * k, static_cast<uint32_t>(950 + bar * 4 + k));
+      for (int k = 0; k < 4; ++k)
+        snare(drums, t0 + (3 + k * 0.25) * beat, 0.18f + 0.08f * k, static_cast<uint32_t>(950 + bar * 4 + k));
     if (bar >= 2) {
       const int arp[8] = {0, 1, 2, 1, 0, 2, 1, 2};
       for (int k = 0; k < 16; ++k) {
@@ -130,11 +132,11 @@ Sound drive_music() {
   }
 
   // The hook, twice over the second half.
-  const Note hook[] = {{0, 76, 0.5},  {0.5, 76, 0.5},   {1, 79, 0.5},  {1.5, 76, 0.5}, {2, 74, 0.5},
-                       {2.5, 72, 1},  {3.5, 74, 0.5},   {4, 72, 0.75}, {4.75, 69, 0.75}, {5.5, 72, 0.5},
-                       {6, 74, 1},    {7, 72, 0.5},     {7.5, 69, 0.5}, {8, 67, 0.5},  {8.5, 72, 0.5},
-                       {9, 76, 1},    {10, 74, 0.5},    {10.5, 72, 0.5}, {11, 74, 1},  {12, 71, 1},
-                       {13, 74, 1},   {14, 79, 1.5},    {15.5, 74, 0.5}};
+  const Note hook[] = {{0, 76, 0.5}, {0.5, 76, 0.5}, {1, 79, 0.5},    {1.5, 76, 0.5},   {2, 74, 0.5},
+                       {2.5, 72, 1}, {3.5, 74, 0.5}, {4, 72, 0.75},   {4.75, 69, 0.75}, {5.5, 72, 0.5},
+                       {6, 74, 1},   {7, 72, 0.5},   {7.5, 69, 0.5},  {8, 67, 0.5},     {8.5, 72, 0.5},
+                       {9, 76, 1},   {10, 74, 0.5},  {10.5, 72, 0.5}, {11, 74, 1},      {12, 71, 1},
+                       {13, 74, 1},  {14, 79, 1.5},  {15.5, 74, 0.5}};
   for (int rep = 0; rep < 2; ++rep)
     for (const Note& m : hook) lead(leads, (32 + rep * 16 + m.beat) * beat, m.beats * beat * 0.92, m.midi, 0.26f);
   echo(leads, 0.75 * beat, 0.35f, 0.3f);

@@ -73,8 +73,8 @@ void chip(Track& t, double at, double dur, double hz, double decay, float amp) {
 
 Sound coin() {
   Track t(samples_for(0.5), false);
-  chip(t, 0.0, 0.075, midi_hz(83), 2, 0.8f);   // B5
-  chip(t, 0.075, 0.4, midi_hz(88), 6.5, 0.8f); // E6
+  chip(t, 0.0, 0.075, midi_hz(83), 2, 0.8f);    // B5
+  chip(t, 0.075, 0.4, midi_hz(88), 6.5, 0.8f);  // E6
   return finish(t, 0.75f, 30);
 }
 
@@ -152,7 +152,8 @@ Sound tone(double seconds, double hz, double release_s) {
   for (std::size_t i = 0; i < t.size(); ++i) {
     double x = static_cast<double>(i) / kRate;
     double env = std::min(1.0, x / 0.004) * std::min(1.0, (seconds - x) / release_s);
-    t.s[i] = static_cast<float>((std::sin(kTau * hz * x) + 0.25 * std::sin(kTau * 2 * hz * x) + 0.1 * std::sin(kTau * 3 * hz * x)) * env);
+    t.s[i] = static_cast<float>(
+        (std::sin(kTau * hz * x) + 0.25 * std::sin(kTau * 2 * hz * x) + 0.1 * std::sin(kTau * 3 * hz * x)) * env);
   }
   return finish(t, 0.7f, 5);
 }
@@ -332,9 +333,8 @@ bool write_wav(const Sound& sound, const std::string& path) {
 
 const std::vector<std::string>& sound_names() {
   static const std::vector<std::string> names = {
-      "engine_loop", "siren", "menu_music", "drive_music", "click",        "typing", "coin",  "whoosh",
-      "finish_jingle", "fail", "thanks",    "beep",        "go",           "horn",   "engine_start", "crash",
-      "splash"};
+      "engine_loop", "siren",  "menu_music", "drive_music", "click", "typing",       "coin",  "whoosh", "finish_jingle",
+      "fail",        "thanks", "beep",       "go",          "horn",  "engine_start", "crash", "splash"};
   return names;
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/gen/font.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine::gen;
 
@@ -38,7 +38,8 @@ TEST(Font, AtlasHoldsAsciiAndLatin1Glyphs) {
     // The rectangle really holds ink.
     int ink = 0;
     for (int y = static_cast<int>(g.v0 * a.height); y < static_cast<int>(g.v1 * a.height); ++y)
-      for (int x = static_cast<int>(g.u0 * a.width); x < static_cast<int>(g.u1 * a.width); ++x) ink += a.pixel(x, y)[3] > 128;
+      for (int x = static_cast<int>(g.u0 * a.width); x < static_cast<int>(g.u1 * a.width); ++x)
+        ink += a.pixel(x, y)[3] > 128;
     EXPECT_GT(ink, 2) << cp;
   }
   EXPECT_TRUE(font->has_glyph(' '));
@@ -74,9 +75,9 @@ TEST(Font, DecodesUtf8AndReplacesMalformedBytes) {
       {"caf\xC3\xA9", {'c', 'a', 'f', 0xE9}},
       {"\xE2\x82\xAC", {0x20AC}},
       {"\xF0\x9F\x9A\x97", {0x1F697}},
-      {"\xC3", {0xFFFD}},              // cut short
-      {"\x80x", {0xFFFD, 'x'}},        // stray continuation byte
-      {"\xC0\xAF", {0xFFFD, 0xFFFD}},  // overlong slash
+      {"\xC3", {0xFFFD}},                          // cut short
+      {"\x80x", {0xFFFD, 'x'}},                    // stray continuation byte
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},              // overlong slash
       {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(decode_utf8(c.text), c.want) << c.text;

@@ -1,10 +1,10 @@
+#include "engine/gen/image.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 #include <string>
-
-#include "engine/gen/image.h"
 
 using namespace engine::gen;
 
@@ -32,10 +32,11 @@ double mean_difference(const Image& a, const Image& b) {
   return sum / static_cast<double>(a.rgba.size());
 }
 
-const char* kIcons[] = {"coin", "star", "star_glow", "star_empty", "lock", "gear", "settings", "home", "pause",
-                        "play", "restart", "back", "steering", "touch", "tilt", "garage", "gift", "trophy",
-                        "speaker", "speaker_off", "music", "close", "pedal_gas", "pedal_brake", "arrow_left",
-                        "arrow_right", "check", "clock", "video", "car", "plus"};
+const char* kIcons[] = {"coin",  "star",      "star_glow",   "star_empty", "lock",        "gear",        "settings",
+                        "home",  "pause",     "play",        "restart",    "back",        "steering",    "touch",
+                        "tilt",  "garage",    "gift",        "trophy",     "speaker",     "speaker_off", "music",
+                        "close", "pedal_gas", "pedal_brake", "arrow_left", "arrow_right", "check",       "clock",
+                        "video", "car",       "plus"};
 
 }  // namespace
 
@@ -44,11 +45,12 @@ TEST(Image, NamedPicturesHaveTheirSizeAndContent) {
     std::string name;
     int width, height, min_colours;
   };
-  std::vector<Case> cases = {{"avatar.0", 256, 256, 12}, {"avatar.7@64", 64, 64, 8},  {"flag.0", 192, 128, 3},
-                             {"flag.9@96", 96, 64, 3},   {"panel", 128, 128, 4},     {"panel.light", 128, 128, 4},
-                             {"panel.dark@64", 64, 64, 3}, {"button.green", 256, 96, 4}, {"button.red@128", 128, 48, 4},
-                             {"logo", 1024, 512, 20},    {"sky", 4, 256, 6},         {"sky.sunset@64", 4, 64, 6},
-                             {"background@512", 512, 288, 12}};
+  std::vector<Case> cases = {
+      {"avatar.0", 256, 256, 12},      {"avatar.7@64", 64, 64, 8},   {"flag.0", 192, 128, 3},
+      {"flag.9@96", 96, 64, 3},        {"panel", 128, 128, 4},       {"panel.light", 128, 128, 4},
+      {"panel.dark@64", 64, 64, 3},    {"button.green", 256, 96, 4}, {"button.red@128", 128, 48, 4},
+      {"logo", 1024, 512, 20},         {"sky", 4, 256, 6},           {"sky.sunset@64", 4, 64, 6},
+      {"background@512", 512, 288, 12}};
   for (const char* icon : kIcons) cases.push_back({std::string("icon.") + icon, 128, 128, 1});
   cases.push_back({"icon.coin@48", 48, 48, 3});
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
+#include "engine/gen/mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-
-#include "engine/gen/mesh.h"
 
 using namespace engine;
 using namespace engine::gen;
@@ -71,12 +71,38 @@ void expect_sane(const Mesh& m, const std::string& what) {
 }  // namespace
 
 TEST(Mesh, EveryNamedMeshIsWellFormed) {
-  const char* names[] = {"box", "box.2x0.5x4", "rounded_box", "cylinder", "cylinder.0.3x2", "cone", "sphere",
-                         "plane", "plane.8", "wheel", "ring", "ring.1.5x2", "arrow", "car.sedan.red",
-                         "car.sports", "car.suv.green", "car.pickup.ff8800", "car.police", "car.taxi",
-                         "car.hatchback.blue", "car_body.sedan.red", "building", "building.3",
-                         "building.12.blue", "road", "road.12.5", "road.crossing", "sidewalk", "lamp_post",
-                         "tree", "traffic_cone", "person"};
+  const char* names[] = {"box",
+                         "box.2x0.5x4",
+                         "rounded_box",
+                         "cylinder",
+                         "cylinder.0.3x2",
+                         "cone",
+                         "sphere",
+                         "plane",
+                         "plane.8",
+                         "wheel",
+                         "ring",
+                         "ring.1.5x2",
+                         "arrow",
+                         "car.sedan.red",
+                         "car.sports",
+                         "car.suv.green",
+                         "car.pickup.ff8800",
+                         "car.police",
+                         "car.taxi",
+                         "car.hatchback.blue",
+                         "car_body.sedan.red",
+                         "building",
+                         "building.3",
+                         "building.12.blue",
+                         "road",
+                         "road.12.5",
+                         "road.crossing",
+                         "sidewalk",
+                         "lamp_post",
+                         "tree",
+                         "traffic_cone",
+                         "person"};
   for (const char* name : names) {
     auto m = mesh_by_name(name);
     ASSERT_TRUE(m.has_value()) << name;
@@ -145,13 +171,15 @@ TEST(Mesh, FlatMarkersFaceUpAndArrowPointsForward) {
   EXPECT_NEAR(a.bounds_min.z, 0, 1e-4f);
   // The tip is the only vertex far forward and it sits on the centre line.
   for (const Vertex& v : a.vertices) {
-    if (v.position.z > 2.99f) EXPECT_NEAR(v.position.x, 0, 1e-4f);
+    if (v.position.z > 2.99f) {
+      EXPECT_NEAR(v.position.x, 0, 1e-4f);
+    }
   }
 }
 
 TEST(Mesh, CarStylesAreDistinctAndStandOnTheirWheels) {
-  const CarStyle styles[] = {CarStyle::sedan, CarStyle::sports, CarStyle::suv,      CarStyle::pickup,
-                             CarStyle::police, CarStyle::taxi,  CarStyle::hatchback};
+  const CarStyle styles[] = {CarStyle::sedan,  CarStyle::sports, CarStyle::suv,      CarStyle::pickup,
+                             CarStyle::police, CarStyle::taxi,   CarStyle::hatchback};
   std::vector<Mesh> meshes;
   for (CarStyle st : styles) {
     Mesh m = car({0.5f, 0.5f, 0.5f, 1}, st);

@@ -1,3 +1,5 @@
+#include "engine/gen/sound.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-
-#include "engine/gen/sound.h"
 
 using namespace engine::gen;
 
@@ -38,12 +38,23 @@ TEST(Sound, EveryNamedSoundHasItsLengthAndLevel) {
     double seconds;
     bool loops;
   };
-  const Case cases[] = {{"engine_loop", 1.0, true},     {"siren", 2.4, true},        {"menu_music", 19.2, true},
-                        {"drive_music", 27.428, true},  {"click", 0.06, false},      {"typing", 0.04, false},
-                        {"coin", 0.5, false},           {"whoosh", 0.7, false},      {"finish_jingle", 2.4, false},
-                        {"fail", 1.6, false},           {"thanks", 1.2, false},      {"beep", 0.18, false},
-                        {"go", 0.5, false},             {"horn", 0.6, false},        {"engine_start", 1.6, false},
-                        {"crash", 0.8, false},          {"splash", 1.8, false}};
+  const Case cases[] = {{"engine_loop", 1.0, true},
+                        {"siren", 2.4, true},
+                        {"menu_music", 19.2, true},
+                        {"drive_music", 27.428, true},
+                        {"click", 0.06, false},
+                        {"typing", 0.04, false},
+                        {"coin", 0.5, false},
+                        {"whoosh", 0.7, false},
+                        {"finish_jingle", 2.4, false},
+                        {"fail", 1.6, false},
+                        {"thanks", 1.2, false},
+                        {"beep", 0.18, false},
+                        {"go", 0.5, false},
+                        {"horn", 0.6, false},
+                        {"engine_start", 1.6, false},
+                        {"crash", 0.8, false},
+                        {"splash", 1.8, false}};
   ASSERT_EQ(std::size(cases), sound_names().size()) << "every listed name has a case here";
   for (const Case& c : cases) {
     const Sound& s = get(c.name);
@@ -109,7 +120,9 @@ TEST(Sound, WritesAReadableWav) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(path);
   ASSERT_EQ(bytes.size(), 44 + s.samples.size() * 2);
-  auto u32 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24; };
+  auto u32 = [&](std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+  };
   auto u16 = [&](std::size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
