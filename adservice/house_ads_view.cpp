@@ -75,7 +75,7 @@ engine::Text* label(GameObject* o, const std::string& text, int size, Color c, b
 
 void close_button(GameObject* parent, const std::string& handler_target_path, const std::string& handler) {
   GameObject* b = make(parent, "Close", {1, 0, 0}, {1, 0, 0}, {-24, 24, 0}, {64, 64, 0});
-  fill(b, {0.1f, 0.1f, 0.12f, 0.85f}, "icon.close");
+  fill(b, {1, 1, 1, 1}, "icon.close");
   auto* button = b->add<engine::Button>();
   GameObject* target = parent->world().find_path(handler_target_path);
   engine::EventBinding bind;
@@ -125,7 +125,7 @@ void HouseAdsView::build() {
   }
 
   GameObject* card = stretch(&root, "Interstitial");
-  fill(card, {0.04f, 0.05f, 0.09f, 0.94f});
+  fill(card, {0.04f, 0.05f, 0.09f, 1});
   GameObject* art = make(card, "Art", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, -40, 0}, {360, 360, 0});
   fill(art, {1, 1, 1, 1}, "logo");
   label(make(card, "Headline", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 190, 0}, {900, 60, 0}),

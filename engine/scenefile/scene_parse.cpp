@@ -275,13 +275,14 @@ class Checker {
 
   // --- values
 
+  // [x, y, z]; UI sizes and anchors are flat, so [x, y] reads with z = 0.
   std::optional<Vec3> numbers3(const YamlNode& n, std::string_view what) {
-    if (n.type != NodeType::sequence || n.items.size() != 3) {
-      error(n, "{} needs three numbers [x, y, z], got {}", what, describe(n));
+    if (n.type != NodeType::sequence || (n.items.size() != 3 && n.items.size() != 2)) {
+      error(n, "{} needs two or three numbers [x, y] or [x, y, z], got {}", what, describe(n));
       return std::nullopt;
     }
-    float v[3];
-    for (int i = 0; i < 3; ++i) {
+    float v[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < n.items.size(); ++i) {
       auto d = finite_number(doc_[n.items[i]], what);
       if (!d) return std::nullopt;
       v[i] = static_cast<float>(*d);
