@@ -29,6 +29,8 @@ struct CarSpec {
   Color default_colour;
 };
 
+// Numbers in the order of CarSpec's fields: size, wheels, axles, body heights, chamfers, cabin,
+// roof, side windows, paint.
 CarSpec spec_for(CarStyle style) {
   switch (style) {
     case CarStyle::sports:
@@ -42,11 +44,11 @@ CarSpec spec_for(CarStyle style) {
     case CarStyle::pickup:
       return {5.2f,   1.95f, 0.41f, 0.28f, 1.65f, -1.55f, 0.46f,
               1.1f,   1.0f,  1.06f, 0.24f, 1.06f, 1.1f,   0.05f,
-              -0.35f, 1.0f,  -0.3f, 0.35f, 1.88f, 1,      {0.2f, 0.35f, 0.7f, 1}};
+              -0.35f, 1.0f,  -0.3f, 0.35f, 1.88f, 1,      {0.88f, 0.45f, 0.1f, 1}};
     case CarStyle::hatchback:
       return {3.9f,   1.75f, 0.31f,  0.21f, 1.25f, -1.22f, 0.27f,
               0.84f,  0.7f,  0.8f,   0.22f, 0.8f,  0.84f,  0.05f,
-              -1.88f, 0.7f,  -1.78f, 0.05f, 1.45f, 2,      {0.95f, 0.55f, 0.1f, 1}};
+              -1.88f, 0.7f,  -1.78f, 0.05f, 1.45f, 2,      {0.1f, 0.58f, 0.6f, 1}};
     case CarStyle::police:
     case CarStyle::taxi:
     case CarStyle::sedan:
@@ -54,7 +56,7 @@ CarSpec spec_for(CarStyle style) {
   }
   CarSpec s{4.45f,  1.82f, 0.33f, 0.22f, 1.35f, -1.3f, 0.27f,
             0.84f,  0.7f,  0.8f,  0.22f, 0.74f, 0.83f, 0.2f,
-            -1.15f, 0.72f, -0.8f, 0.08f, 1.42f, 2,     {0.75f, 0.1f, 0.12f, 1}};
+            -1.15f, 0.72f, -0.8f, 0.08f, 1.42f, 2,     {0.15f, 0.35f, 0.78f, 1}};
   if (style == CarStyle::police) s.default_colour = {0.08f, 0.1f, 0.2f, 1};
   if (style == CarStyle::taxi) s.default_colour = {1.0f, 0.78f, 0.05f, 1};
   return s;
@@ -159,13 +161,21 @@ Mesh car(Color body, CarStyle style, bool with_wheels) {
   }
 
   // Front: headlights, indicators, grille, bumper, plate.
+  // Each style gets its own face: slit lamps on the sports car, tall lamps and a big grille on the
+  // trucks, round-cornered square lamps on the rest.
+  bool truck = style == CarStyle::suv || style == CarStyle::pickup;
+  Vec3 lamp = style == CarStyle::sports ? Vec3{0.44f, 0.065f, 0.04f}
+              : truck                   ? Vec3{0.3f, 0.17f, 0.04f}
+                                        : Vec3{0.36f, 0.11f, 0.04f};
+  float grille_h = truck ? 0.22f : style == CarStyle::sports ? 0.07f : 0.13f;
+  Color grille = style == CarStyle::pickup ? Color{0.62f, 0.64f, 0.67f, 1} : kTrim;
   float fy = s.front_top - 0.1f;
   for (float sx : {-1.0f, 1.0f}) {
-    b.box({sx * (hw - 0.27f), fy, hl}, {0.36f, 0.11f, 0.04f}, kHeadlight);
-    b.box({sx * (hw - 0.06f), fy, hl - 0.01f}, {0.1f, 0.08f, 0.04f}, kIndicator);
-    b.box({sx * (hw - 0.27f), s.rear_top - 0.1f, -hl}, {0.34f, 0.12f, 0.04f}, kTaillight);
+    b.box({sx * (hw - 0.05f - lamp.x / 2), fy, hl}, lamp, kHeadlight);
+    b.box({sx * (hw - 0.06f), fy - lamp.y / 2 - 0.05f, hl - 0.01f}, {0.1f, 0.06f, 0.04f}, kIndicator);
+    b.box({sx * (hw - 0.27f), s.rear_top - 0.1f, -hl}, {0.34f, truck ? 0.2f : 0.12f, 0.04f}, kTaillight);
   }
-  b.box({0, fy - 0.01f, hl}, {W - 1.05f, 0.13f, 0.03f}, kTrim);
+  b.box({0, fy - 0.01f, hl}, {W - 0.2f - 2 * lamp.x, grille_h, 0.03f}, grille);
   float by = s.bottom + 0.11f;
   b.box({0, by, hl - 0.02f}, {W + 0.02f, 0.17f, 0.1f}, kTrim);
   b.box({0, by, -hl + 0.02f}, {W + 0.02f, 0.17f, 0.1f}, kTrim);

@@ -401,6 +401,14 @@ Mesh wheel(float radius, float width, Color rim) {
   for (auto it = top_cols.rbegin(); it != top_cols.rend(); ++it) cols.push_back(*it);
   MeshBuilder b;
   b.lathe(profile, cols, 20);
+  // Five spokes across the dish on each face, so a turning wheel visibly turns.
+  float s0 = r * 0.17f, s1 = rim_r * 0.95f;
+  Mesh spoke = tinted(box({s1 - s0, h * 0.14f, r * 0.11f}), rim);
+  for (float side : {-1.0f, 1.0f})
+    for (int k = 0; k < 5; ++k) {
+      Quat q = Quat::axis_angle({0, 1, 0}, 2 * kPi * static_cast<float>(k) / 5 + (side > 0 ? 0 : kPi / 5));
+      b.append(spoke, {q.rotate({(s0 + s1) / 2, side * h * 0.43f, 0}), q, {1, 1, 1}});
+    }
   Mesh upright = b.finish();
   // The lathe turns around Y; the axle runs along X.
   return transformed(upright, {{}, Quat::axis_angle({0, 0, 1}, kPi / 2), {1, 1, 1}});
