@@ -10,11 +10,38 @@
 
 namespace engine::window {
 
-void register_generated_clips() {
-  for (const std::string& name : gen::sound_names()) {
-    if (AudioClips::find(name)) continue;
-    if (auto s = gen::sound_by_name(name)) AudioClips::add(name, {s->length_seconds(), s->loop_friendly});
+void register_generated_clips() { SoundBank::get().register_clips(); }
+
+SoundBank& SoundBank::get() {
+  static SoundBank bank;
+  return bank;
+}
+
+void SoundBank::start() {
+  std::lock_guard lock(mutex_);
+  if (!sounds_.empty()) return;
+  for (const std::string& name : gen::sound_names())
+    sounds_[name] = std::async(std::launch::async, [name] { return gen::sound_by_name(name); }).share();
+}
+
+const gen::Sound* SoundBank::sound(const std::string& name) {
+  start();
+  std::shared_future<std::optional<gen::Sound>> f;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = sounds_.find(name);
+    if (it == sounds_.end()) return nullptr;
+    f = it->second;
   }
+  const auto& s = f.get();
+  return s ? &*s : nullptr;
+}
+
+void SoundBank::register_clips() {
+  start();
+  for (const std::string& name : gen::sound_names())
+    if (const gen::Sound* s = sound(name); s && !AudioClips::find(name))
+      AudioClips::add(name, {s->length_seconds(), s->loop_friendly});
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::open() {
@@ -58,7 +85,7 @@ unsigned AudioDevice::buffer(const std::string& clip) {
   if (it != buffers_.end()) return it->second;
   unsigned& b = buffers_[clip];
   b = 0;
-  auto s = gen::sound_by_name(clip);
+  const gen::Sound* s = SoundBank::get().sound(clip);
   if (!s || s->samples.empty()) {
     log::warning("audio: no sound named '{}'", clip);
     return 0;

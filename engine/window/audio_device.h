@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/components/audio.h"
+#include "engine/gen/sound.h"
 
 namespace engine::window {
 
@@ -41,8 +45,24 @@ class AudioDevice : public AudioOutput {
   std::unordered_map<std::uint64_t, Playing> voices_;
 };
 
-// Registers every generated sound with the engine's clip registry (names and lengths), so audio
-// sources can name them headless or not.
+// The generated sounds, synthesised once each on worker threads from launch on (the music loops
+// take a few hundred milliseconds), so the window opens meanwhile.
+// Registers every generated sound (name and length) with the engine's clip registry, so audio
+// sources can name them, headless or not. Same as SoundBank::get().register_clips().
 void register_generated_clips();
+
+class SoundBank {
+ public:
+  static SoundBank& get();
+  void start();  // idempotent
+  // Waits for that sound; null for an unknown name.
+  const gen::Sound* sound(const std::string& name);
+  // Waits for every sound and registers it (name and length) with the engine's clip registry.
+  void register_clips();
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_future<std::optional<gen::Sound>>> sounds_;
+};
 
 }  // namespace engine::window

@@ -58,11 +58,11 @@ bool Session::init(bool with_audio, std::string* error) {
   }
   // The UI layout sizes pictures at their natural size when asked to.
   set_picture_size_lookup([](const std::string& name) -> std::optional<Vec2> {
-    auto img = gen::image_by_name(name);
-    if (!img || img->width <= 0) return std::nullopt;
+    const gen::Image* img = cached_picture(name);
+    if (!img) return std::nullopt;
     return Vec2{static_cast<float>(img->width), static_cast<float>(img->height)};
   });
-  register_generated_clips();
+  SoundBank::get().register_clips();
   if (with_audio) {
     audio_ = AudioDevice::open();
     if (audio_) set_audio_output(world_, audio_.get());

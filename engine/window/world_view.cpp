@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <unordered_map>
 
 #include "engine/components/camera.h"
@@ -14,10 +13,21 @@ namespace engine::window {
 
 using render::Rect;
 
+const gen::Image* cached_picture(const std::string& name) {
+  static std::unordered_map<std::string, std::optional<gen::Image>> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) {
+    auto img = gen::image_by_name(name);
+    if (img && img->width <= 0) img.reset();
+    it = cache.emplace(name, std::move(img)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
 std::optional<render::Picture> generated_picture(const std::string& name) {
-  auto img = gen::image_by_name(name);
-  if (!img || img->width <= 0) return std::nullopt;
-  return render::Picture{img->width, img->height, std::move(img->rgba)};
+  const gen::Image* img = cached_picture(name);
+  if (!img) return std::nullopt;
+  return render::Picture{img->width, img->height, img->rgba};
 }
 
 int slice_margin_of(const std::string& picture, int width, int height) {
@@ -89,12 +99,8 @@ std::size_t byte_of_char(const std::string& s, int chars) {
 }
 
 std::pair<int, int> picture_size(const std::string& name) {
-  static std::unordered_map<std::string, std::pair<int, int>> cache;
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
-  auto img = gen::image_by_name(name);
-  auto size = img ? std::pair<int, int>{img->width, img->height} : std::pair<int, int>{0, 0};
-  return cache[name] = size;
+  const gen::Image* img = cached_picture(name);
+  return img ? std::pair<int, int>{img->width, img->height} : std::pair<int, int>{0, 0};
 }
 
 void draw_image(const ui::UiElement& e, render::UiRenderer& ui) {
@@ -120,6 +126,7 @@ void draw_image(const ui::UiElement& e, render::UiRenderer& ui) {
   s.fill = fill_of(img.fill_method);
   s.amount = img.fill();
   s.origin = img.fill_origin;
+  s.clockwise = img.fill_clockwise;
   auto [w, h] = picture_size(img.picture);
   int margin = slice_margin_of(img.picture, w, h);
   if (margin > 0 && s.fill == render::Fill::none) {

@@ -2,6 +2,7 @@
 // Reads the world's cameras, lights, mesh renderers and UI elements into the renderers' terms.
 // This is the one place where scene objects meet graphics.
 #include "engine/core/world.h"
+#include "engine/gen/image.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
 
@@ -18,7 +19,9 @@ Color background_colour(World& world);
 // `seconds` drives the caret's blink.
 void draw_ui(World& world, render::UiRenderer& ui, double seconds);
 
-// A generated picture (engine::gen::image_by_name), for the renderers and the UI layout.
+// A generated picture (engine::gen::image_by_name), made once per name: for the renderers and
+// the UI layout. Null for an unknown name.
+const gen::Image* cached_picture(const std::string& name);
 std::optional<render::Picture> generated_picture(const std::string& name);
 
 // Nine-slice border, in source pixels, of pictures made to stretch (panels and pill buttons);

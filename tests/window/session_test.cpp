@@ -1,0 +1,218 @@
+// The windowed session's input: the mouse is finger 0 in drawable pixels, held buttons read as
+// pressed, text typed goes to the focused field, driving keys become driving input, and a frame
+// it draws shows the world's UI where the layout puts it.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/components/camera.h"
+#include "engine/components/ui.h"
+#include "engine/components/ui_input.h"
+#include "engine/window/session.h"
+#include "tests/window/gl_fixture.h"
+
+using namespace engine;
+
+namespace test_window {
+namespace {
+
+class SessionTest : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    platform_ = std::make_unique<window::WindowPlatform>();
+    world_ = std::make_unique<World>();
+    world_->set_platform(platform_.get());
+    session_ = std::make_unique<window::Session>(*window_, *platform_, *world_);
+    std::string error;
+    ASSERT_TRUE(session_->init(false, &error)) << error;
+    build_ui();
+  }
+  void TearDown() override {
+    session_.reset();
+    world_.reset();
+    platform_.reset();
+  }
+
+  // A canvas with a red button at the top-left quarter and an input field below it.
+  void build_ui() {
+    GameObject* canvas = world_->create_object("Canvas");
+    canvas->add<Canvas>();
+    button_obj_ = world_->create_object("Button", canvas);
+    auto* rt = button_obj_->add<RectTransform>();
+    rt->anchor_min = rt->anchor_max = {0, 0, 0};
+    rt->pivot = {0, 0, 0};
+    rt->anchored_position = {100, 100, 0};
+    rt->size = {200, 100, 0};
+    auto* img = button_obj_->add<Image>();
+    img->color = {1, 0, 0, 1};
+    button_ = button_obj_->add<Button>();
+    button_->onClick.add_listener([this] { ++clicks_; });
+
+    GameObject* field_obj = world_->create_object("Field", canvas);
+    auto* frt = field_obj->add<RectTransform>();
+    frt->anchor_min = frt->anchor_max = {0, 0, 0};
+    frt->pivot = {0, 0, 0};
+    frt->anchored_position = {100, 300, 0};
+    frt->size = {300, 60, 0};
+    field_obj->add<Image>()->color = {1, 1, 1, 1};
+    GameObject* text_obj = world_->create_object("Text", field_obj);
+    text_ = text_obj->add<Text>();
+    field_ = field_obj->add<InputField>();
+    field_->text_component = text_;
+  }
+
+  // SDL mouse coordinates are window points; the layout works in drawable pixels.
+  SDL_Event mouse(Uint32 type, float px, float py) {
+    SDL_Event e{};
+    e.type = type;
+    float k = window_->pixel_scale();
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = static_cast<int>(px / k);
+      e.motion.y = static_cast<int>(py / k);
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(px / k);
+      e.button.y = static_cast<int>(py / k);
+    }
+    return e;
+  }
+  SDL_Event key(Uint32 type, SDL_Scancode code, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    return e;
+  }
+
+  std::unique_ptr<window::WindowPlatform> platform_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<window::Session> session_;
+  GameObject* button_obj_ = nullptr;
+  Button* button_ = nullptr;
+  InputField* field_ = nullptr;
+  Text* text_ = nullptr;
+  int clicks_ = 0;
+};
+
+TEST_F(SessionTest, MouseHoldsAndClicksButtonsLikeAFinger) {
+  float k = ui::ui_scale(*world_);
+  float cx = (100 + 100) * k, cy = (100 + 50) * k;
+  session_->handle_event(mouse(SDL_MOUSEBUTTONDOWN, cx, cy));
+  EXPECT_TRUE(button_->pressed());
+  EXPECT_EQ(clicks_, 0);
+  session_->handle_event(mouse(SDL_MOUSEMOTION, cx + 5, cy));
+  session_->handle_event(mouse(SDL_MOUSEBUTTONUP, cx + 5, cy));
+  EXPECT_FALSE(button_->pressed());
+  EXPECT_EQ(clicks_, 1);
+
+  // Lifting elsewhere lets go without a click.
+  session_->handle_event(mouse(SDL_MOUSEBUTTONDOWN, cx, cy));
+  session_->handle_event(mouse(SDL_MOUSEBUTTONUP, 5, 5));
+  EXPECT_FALSE(button_->pressed());
+  EXPECT_EQ(clicks_, 1);
+}
+
+TEST_F(SessionTest, TouchFingersAreIndependentOfTheMouse) {
+  float k = ui::ui_scale(*world_);
+  SDL_Event down{};
+  down.type = SDL_FINGERDOWN;
+  down.tfinger.fingerId = 77;
+  down.tfinger.x = (100 + 100) * k / static_cast<float>(window_->pixel_width());
+  down.tfinger.y = (100 + 50) * k / static_cast<float>(window_->pixel_height());
+  session_->handle_event(down);
+  EXPECT_TRUE(button_->pressed());
+  // The mouse going down and up elsewhere does not lift the finger.
+  session_->handle_event(mouse(SDL_MOUSEBUTTONDOWN, 5, 5));
+  session_->handle_event(mouse(SDL_MOUSEBUTTONUP, 5, 5));
+  EXPECT_TRUE(button_->pressed());
+  SDL_Event up = down;
+  up.type = SDL_FINGERUP;
+  session_->handle_event(up);
+  EXPECT_FALSE(button_->pressed());
+  EXPECT_EQ(clicks_, 1);
+}
+
+TEST_F(SessionTest, TypedTextGoesToTheFocusedFieldAndKeysEditIt) {
+  float k = ui::ui_scale(*world_);
+  session_->handle_event(mouse(SDL_MOUSEBUTTONDOWN, 150 * k, 320 * k));
+  session_->handle_event(mouse(SDL_MOUSEBUTTONUP, 150 * k, 320 * k));
+  ASSERT_TRUE(field_->focused());
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  std::snprintf(t.text.text, sizeof t.text.text, "%s", "Zoë");
+  session_->handle_event(t);
+  EXPECT_EQ(field_->text(), "Zoë");
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE));
+  EXPECT_EQ(field_->text(), "Zo");
+  // Driving keys type, they do not drive, while a field is being edited.
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_w));
+  session_->pump_events();
+  EXPECT_EQ(session_->drive_input().throttle, 0);
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN));
+  EXPECT_FALSE(field_->focused());
+}
+
+TEST_F(SessionTest, DrivingKeysBecomeDrivingInput) {
+  std::vector<window::PlayerDriveInput> heard;
+  session_->on_drive = [&](const window::PlayerDriveInput& in) { heard.push_back(in); };
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP));
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a));
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE));
+  session_->pump_events();
+  window::PlayerDriveInput in = session_->drive_input();
+  EXPECT_EQ(in.throttle, 1);
+  EXPECT_EQ(in.steer, -1);
+  EXPECT_TRUE(in.handbrake);
+  ASSERT_EQ(heard.size(), 1u) << "one change, one report";
+  session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_UP, SDLK_UP));
+  session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a));
+  session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE));
+  session_->pump_events();
+  EXPECT_EQ(session_->drive_input(), window::PlayerDriveInput{});
+  EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(SessionTest, FocusLossLetsGoOfHeldButtonsAndTellsTheWorld) {
+  float k = ui::ui_scale(*world_);
+  session_->handle_event(mouse(SDL_MOUSEBUTTONDOWN, 200 * k, 150 * k));
+  ASSERT_TRUE(button_->pressed());
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  session_->handle_event(e);
+  EXPECT_FALSE(button_->pressed());
+  EXPECT_FALSE(platform_->has_focus());
+  session_->handle_event(mouse(SDL_MOUSEBUTTONUP, 200 * k, 150 * k));
+  EXPECT_EQ(clicks_, 0);
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  session_->handle_event(e);
+  EXPECT_TRUE(platform_->has_focus());
+}
+
+TEST_F(SessionTest, DrawnFrameShowsTheButtonWhereItsLaidOutAndItsPressedTint) {
+  world_->frame(1.0 / 60);
+  session_->draw_frame();
+  Frame f = read_frame();
+  float k = ui::ui_scale(*world_);
+  const std::uint8_t* p = f.at(static_cast<int>(200 * k), static_cast<int>(150 * k));
+  EXPECT_GT(p[0], 240);
+  EXPECT_LT(p[1], 15);
+  const std::uint8_t* outside = f.at(static_cast<int>(90 * k), static_cast<int>(150 * k));
+  EXPECT_LT(outside[0], 100) << "no red left of the button";
+
+  session_->handle_event(mouse(SDL_MOUSEBUTTONDOWN, 200 * k, 150 * k));
+  session_->draw_frame();
+  Frame held = read_frame();
+  const std::uint8_t* q = held.at(static_cast<int>(200 * k), static_cast<int>(150 * k));
+  EXPECT_NEAR(q[0], static_cast<int>(255 * button_->pressed_color.r), 4) << "held: the pressed tint";
+  button_->interactable = false;
+  session_->handle_event(mouse(SDL_MOUSEBUTTONUP, 5, 5));
+  session_->draw_frame();
+  Frame off = read_frame();
+  const std::uint8_t* d = off.at(static_cast<int>(200 * k), static_cast<int>(150 * k));
+  EXPECT_LT(d[0], q[0]) << "not interactable: dimmer still (its tint is translucent over black)";
+}
+
+}  // namespace
+}  // namespace test_window
