@@ -47,7 +47,8 @@ TEST(ConsoleValues, ParsesEveryLiteralForm) {
 
 TEST(ConsoleValues, RejectsWhatIsNotALiteral) {
   const char* bad[] = {"", "True", "nan", "inf", "-inf", "1.2.3", "12abc", "\"open", "\"a\"b\"", "(1, 2)",
-                       "(1, 2, 3, 4, 5)", "(1, x, 3)", "[1,,2]", "[\"a\" b]", "/Some/Path", "@Type", "+", "++1"};
+                       "(1, 2, 3, 4, 5)", "(1, x, 3)", "[1,,2]", "[\"a\" b]", "/Some/Path", "@Type", "+", "++1",
+                       "(1e39, 0, 0)"};
   for (const char* text : bad) EXPECT_FALSE(parse_value(text).has_value()) << text;
 }
 
@@ -124,6 +125,7 @@ TEST(ConsoleValues, CoercionToFieldKinds) {
   EXPECT_FALSE(coerce(ValueList{1, "x"}, Kind::list, Kind::integer, nullptr, why).has_value());
   EXPECT_NE(why.find("item 1"), std::string::npos) << why;
   EXPECT_FALSE(coerce(ValueList{}, Kind::event, Kind::none, nullptr, why).has_value());
+  EXPECT_FALSE(coerce(1e300, Kind::real, Kind::none, nullptr, why).has_value()) << "no float holds it";
 }
 
 }  // namespace
