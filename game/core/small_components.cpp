@@ -2,7 +2,7 @@
 
 #include "engine/components/audio.h"
 #include "engine/components/ui.h"
-#include "engine/prefs/prefs_store.h"
+#include "game/core/stored_keys.h"
 
 void MobileDisableAutoSwitchControls::on_start() {
   if (auto* input = playerInput.get()) input->auto_switch_schemes = false;
@@ -23,7 +23,9 @@ void AutoTypeText::on_enable() {
 
 void AutoTypeText::on_disable() {
   if (auto* label = object().get<engine::Text>()) label->text.clear();
-  if (typing_) stop(typing_);
+  // An object going inactive ends its sequences itself; only a disabled component on a live
+  // object needs to stop its typing.
+  if (typing_ && object().active_in_hierarchy()) stop(typing_);
   typing_ = {};
 }
 
@@ -41,9 +43,7 @@ engine::Sequence AutoTypeText::TypeText() {
     if (i + len > text.size()) len = text.size() - i;
     if (auto* label = object().get<engine::Text>()) label->text += text.substr(i, len);
     i += len;
-    auto* store = engine::world().prefs();
-    int music_setting = store ? store->get_int("Music") : 0;
-    if (music_setting == 0 && !sound.empty())
+    if (stored::Music.get_as_int() == 0 && !sound.empty())
       if (auto* source = object().get<engine::AudioSource>()) source->play_one_shot(sound);
     co_await engine::wait_seconds(letterPause);
   }

@@ -1,25 +1,16 @@
 #include "game/frontend/audio_system.h"
 
-#include "engine/prefs/prefs_store.h"
+#include "game/core/stored_keys.h"
 
 namespace {
 
-engine::PrefsStore* store() { return engine::world().prefs(); }
-
-float read_float(const char* key) {
-  auto* s = store();
-  return s ? s->get_float(key) : 0.0f;
-}
-
 void follow(const engine::Ref<engine::Slider>& slider, const engine::Ref<engine::AudioSource>& source,
-            const char* key, const char* used_key, float& last) {
+            const stored::FloatKey& key, const stored::FloatKey& used_key, float& last) {
   auto* s = slider.get();
   if (!s) return;
   last = s->value();
-  if (auto* st = store()) {
-    st->set_float(key, last);
-    st->set_float(used_key, 1.0f);
-  }
+  key.set(last);
+  used_key.set(1.0f);
   if (auto* a = source.get()) a->volume = last;
 }
 
@@ -27,10 +18,10 @@ void follow(const engine::Ref<engine::Slider>& slider, const engine::Ref<engine:
 
 void AudioSystem::on_start() {
   intcee = this;
-  if (read_float("Music00") == 1.0f)
-    if (auto* m = Music.get()) m->set_value(read_float("Music"));
-  if (read_float("Sound00") == 1.0f)
-    if (auto* s = Sound.get()) s->set_value(read_float("Sound"));
+  if (stored::Music00.get() == 1.0f)
+    if (auto* m = Music.get()) m->set_value(stored::Music.get());
+  if (stored::Sound00.get() == 1.0f)
+    if (auto* s = Sound.get()) s->set_value(stored::Sound.get());
   // The music starts at full volume whatever the slider shows, silent only at 0.
   if (auto* m = Music.get()) {
     if (auto* clip = MusicClip.get()) {
@@ -41,8 +32,8 @@ void AudioSystem::on_start() {
 }
 
 void AudioSystem::on_frame() {
-  if (S == 1) follow(Music, MusicClip, "Music", "Music00", volumessss);
-  else if (S == 2) follow(Sound, SoundClip, "Sound", "Sound00", volumessss);
+  if (S == 1) follow(Music, MusicClip, stored::Music, stored::Music00, volumessss);
+  else if (S == 2) follow(Sound, SoundClip, stored::Sound, stored::Sound00, volumessss);
 }
 
 namespace {

@@ -1,27 +1,16 @@
 #include "game/frontend/calendar_reward.h"
 
 #include "engine/platform/platform.h"
-#include "engine/prefs/prefs_store.h"
+#include "game/core/stored_keys.h"
 
 namespace {
 
 constexpr std::uint64_t kTicksPerDay = 864'000'000'000ull;
 
-engine::PrefsStore* store() { return engine::world().prefs(); }
-
-int read_int(const std::string& key) {
-  auto* s = store();
-  return s ? s->get_int(key) : 0;
-}
-
-void write_int(const std::string& key, int value) {
-  if (auto* s = store()) s->set_int(key, value);
-}
-
 // The game's hook into the calendar's claim: the prize reaches the coin balance.
 void add_to_total_score(int prize) {
   if (prize == 0) return;
-  write_int("TotalScore", read_int("TotalScore") + prize);
+  stored::TotalScore.set(stored::TotalScore.get() + prize);
 }
 
 }  // namespace
@@ -44,22 +33,21 @@ int CalendarReward::Today() {
 
 int CalendarReward::CurrentDay() const {
   int n = days();
-  int d = read_int(key("Day"));
+  int d = stored::IntKey(key("Day")).get();
   return n > 0 && d >= 0 && d < n ? d : 0;
 }
 
 bool CalendarReward::CanClaim() const {
   // One claim per date; a date before the last claim (clock set back) waits.
-  return days() > 0 && Today() > read_int(key("Date"));
+  return days() > 0 && Today() > stored::IntKey(key("Date")).get();
 }
 
 void CalendarReward::Claim(int day) {
   if (!CanClaim() || day != CurrentDay()) return;
   add_to_total_score(prizes[static_cast<std::size_t>(day)]);
-  write_int(key("Date"), Today());
-  write_int(key("Day"), day + 1 < days() ? day + 1 : 0);
-  if (saveAfterClaim)
-    if (auto* s = store()) s->save();
+  stored::IntKey(key("Date")).set(Today());
+  stored::IntKey(key("Day")).set(day + 1 < days() ? day + 1 : 0);
+  if (saveAfterClaim) stored::save();
   Refresh();
 }
 

@@ -5,28 +5,14 @@
 #include <fmt/format.h>
 
 #include "engine/platform/platform.h"
-#include "engine/prefs/prefs_store.h"
 #include "game/ads/ads_wrapper.h"
+#include "game/core/stored_keys.h"
 
 namespace Quorvel::Advertisement {
 
 namespace {
 
-constexpr double kTicksPerSecond = 10'000'000.0;
-constexpr std::int64_t kTicksPerSecondInt = 10'000'000;
-
-engine::PrefsStore* store() { return engine::world().prefs(); }
-
-int read_int(const std::string& key) {
-  auto* s = store();
-  return s ? s->get_int(key) : 0;
-}
-
-void write_int(const std::string& key, int value) {
-  if (auto* s = store()) s->set_int(key, value);
-}
-
-std::string claim_key(int day) { return "ClaimDay" + std::to_string(day); }
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
 std::uint64_t now_ticks() {
   auto* p = engine::world().platform();
@@ -75,7 +61,7 @@ Reward* DailyReward7::day(int index) const {
 int DailyReward7::stored_day() const {
   // "Day" outside the week (edited by hand, say) reads as the first day rather than a day that
   // can never be claimed.
-  int d = read_int("Day");
+  int d = stored::Day.get();
   return d >= 0 && d < TotalDays ? d : 0;
 }
 
@@ -83,12 +69,12 @@ bool DailyReward7::CanGetReward() {
   // Unsigned difference taken as signed: a clock set back before the last claim gives a negative
   // elapsed time and keeps the reward cooling down.
   auto diff = static_cast<std::int64_t>(now_ticks() - lastRewarded);
-  std::int64_t elapsed = diff / kTicksPerSecondInt;
+  std::int64_t elapsed = diff / kTicksPerSecond;
   secondsLeft = static_cast<float>(static_cast<std::int64_t>(secondsToWait) - elapsed);
   if (elapsed < secondsToWait) return false;
   set_active(rewardedAdBtn, false);
   if (stored_day() == 0)
-    for (int n = 0; n < TotalDays; ++n) write_int(claim_key(n), 0);
+    for (int n = 0; n < TotalDays; ++n) stored::ClaimDay(n).set(0);
   return true;
 }
 
@@ -96,12 +82,11 @@ void DailyReward7::on_enable() {
   for (int n = 0; n < TotalDays; ++n)
     if (Reward* r = day(n)) r->SetInteractable(false);
   for (int n = 0; n < TotalDays; ++n)
-    if (Reward* r = day(n); r && read_int(claim_key(n)) == 1) r->onClaimed.fire();
+    if (Reward* r = day(n); r && stored::ClaimDay(n).get() == 1) r->onClaimed.fire();
 }
 
 void DailyReward7::on_start() {
-  auto* s = store();
-  lastRewarded = ParseTicks(s ? s->get_string("LastRewarded", "0") : std::string("0"));
+  lastRewarded = ParseTicks(stored::LastRewarded.get());
   if (!CanGetReward()) {
     set_active(rewardedAdBtn, true);
   } else {
@@ -142,19 +127,20 @@ void DailyReward7::OnGetRewardButton(int claimed) {
   int amount = r ? r->reward : 0;
   show_message(claimed, amount);
 
-  write_int(coinPref, read_int(coinPref) + amount);
+  stored::IntKey coins = stored::Coins(coinPref);
+  coins.set(coins.get() + amount);
   lastRewarded = now_ticks();
-  if (auto* s = store()) s->set_string("LastRewarded", std::to_string(lastRewarded));
+  stored::LastRewarded.set(std::to_string(lastRewarded));
 
-  write_int(claim_key(claimed), 1);
-  write_int("Day", claimed < TotalDays - 1 ? claimed + 1 : 0);
+  stored::ClaimDay(claimed).set(1);
+  stored::Day.set(claimed < TotalDays - 1 ? claimed + 1 : 0);
 
   int next = stored_day();
   for (int n = 0; n <= next; ++n) {
     Reward* d = day(n);
     if (!d) continue;
     d->SetInteractable(false);
-    if (read_int(claim_key(n)) == 1) d->onClaimed.fire();
+    if (stored::ClaimDay(n).get() == 1) d->onClaimed.fire();
   }
   set_active(rewardedAdBtn, true);
   if (r) r->onClaimed.fire();
@@ -210,7 +196,7 @@ void DailyReward7::skip_wait() {
     });
   }
   if (b) b->interactable = true;
-  if (auto* s = store()) s->set_string("LastRewarded", "0");
+  stored::LastRewarded.set("0");
   lastRewarded = 0;
 }
 

@@ -1,21 +1,9 @@
 #include "game/frontend/profile.h"
 
-#include "engine/prefs/prefs_store.h"
 #include "game/ads/ads_wrapper.h"
+#include "game/core/stored_keys.h"
 
 namespace {
-
-engine::PrefsStore* store() { return engine::world().prefs(); }
-
-std::string read_string(const char* key) {
-  auto* s = store();
-  return s ? s->get_string(key) : std::string();
-}
-
-int read_int(const char* key) {
-  auto* s = store();
-  return s ? s->get_int(key) : 0;
-}
 
 void set_text(const engine::Ref<engine::Text>& label, const std::string& text) {
   if (auto* t = label.get()) t->text = text;
@@ -36,20 +24,20 @@ void select_one(const std::vector<engine::Ref<engine::GameObject>>& marks, int c
 }  // namespace
 
 void Profile::on_created() {
-  std::string name = read_string("PlayerName");
+  std::string name = stored::PlayerName.get();
   set_text(Menunameholder, name);
   set_text(Nameholder, name);
-  std::string age = read_string("Playerage");
+  std::string age = stored::Playerage.get();
   set_text(Menuageholder, age);
   set_text(Ageholder, age);
   show_avatar();
-  ProfileIndex = read_int("Profile");
-  FalgIndex = read_int("Falg");
+  ProfileIndex = stored::Profile.get();
+  FalgIndex = stored::Falg.get();
 }
 
 void Profile::show_avatar() {
   // A stored index outside the picture list leaves the image as it is.
-  int index = read_int("Profile");
+  int index = stored::Profile.get();
   auto* image = MenuProfileImage.get();
   if (image && index >= 0 && static_cast<std::size_t>(index) < Picture.size())
     image->picture = Picture[static_cast<std::size_t>(index)];
@@ -64,16 +52,14 @@ void Profile::save() {
     PlayerName = text_of(Nametext);
     Playerage = text_of(Agetext);
   }
-  if (auto* s = store()) {
-    s->set_string("PlayerName", PlayerName);
-    s->set_string("Playerage", Playerage);
-    s->set_int("Profile", ProfileIndex);
-    s->set_int("Falg", FalgIndex);
-    s->set_int("Setit", 1);
-  }
+  stored::PlayerName.set(PlayerName);
+  stored::Playerage.set(Playerage);
+  stored::Profile.set(ProfileIndex);
+  stored::Falg.set(FalgIndex);
+  stored::Setit.set(1);
   show_avatar();
-  set_text(Menunameholder, read_string("PlayerName"));
-  set_text(Menuageholder, read_string("Playerage"));
+  set_text(Menunameholder, stored::PlayerName.get());
+  set_text(Menuageholder, stored::Playerage.get());
 }
 
 void Profile::SelectProfile(int pro) {
@@ -87,7 +73,7 @@ void Profile::SelectFlag(int pro) {
 }
 
 void Profile::Gander(int i) {
-  if (auto* s = store()) s->set_int("Gan", i);
+  stored::Gan.set(i);
 }
 
 void Profile::OnSaveButton() {

@@ -75,7 +75,10 @@ void RateUsHandler::show_thanks(engine::Ref<engine::GameObject> thanks, float de
   if (!obj || obj->active_self() || !thanksAudio) return;
   start(thanks_sound());
   obj->set_active(true);
-  if (obj->active_in_hierarchy()) start(hide_later(thanks, delay));
+  // A timer left from an earlier showing (ended early by a focus loss) must not cut this one short.
+  if (hide_timer_) stop(hide_timer_);
+  hide_timer_ = {};
+  if (obj->active_in_hierarchy()) hide_timer_ = start(hide_later(thanks, delay));
 }
 
 engine::Sequence RateUsHandler::thanks_sound() {

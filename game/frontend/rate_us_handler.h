@@ -52,6 +52,7 @@ class RateUsHandler : public engine::Component {
   engine::Sequence hide_later(engine::Ref<engine::GameObject> thanks, float delay);
   engine::Sequence thanks_after_focus();
   bool glows_built_ = false;
+  engine::SequenceHandle hide_timer_;
 };
 
 }  // namespace Quorvel::Advertisement

@@ -3,24 +3,11 @@
 #include <string>
 
 #include "engine/platform/platform.h"
-#include "engine/prefs/prefs_store.h"
+#include "game/core/stored_keys.h"
 
 namespace {
 
-engine::PrefsStore* store() { return engine::world().prefs(); }
-
-int read_int(const std::string& key) {
-  auto* s = store();
-  return s ? s->get_int(key) : 0;
-}
-
-void write_int(const std::string& key, int value) {
-  if (auto* s = store()) s->set_int(key, value);
-}
-
-std::string vehicle_key(int car) { return "Vehicle" + std::to_string(car); }
-
-bool unlocked(int car) { return read_int(vehicle_key(car)) == 1; }
+bool unlocked(int car) { return stored::Vehicle(car).get() == 1; }
 
 void set_active(const engine::Ref<engine::GameObject>& o, bool on) {
   if (auto* obj = o.get()) obj->set_active(on);
@@ -34,7 +21,7 @@ void VehicleSelectionN::on_start() {
   instance = this;
   engine::world().time().scale = 1;
   if (auto* p = engine::world().platform()) p->set_screen_sleep(engine::Platform::ScreenSleep::never);
-  write_int("Vehicle0", 1);
+  stored::Vehicle(0).set(1);
   show_balance();
   SetVehicle();
 }
@@ -42,7 +29,7 @@ void VehicleSelectionN::on_start() {
 void VehicleSelectionN::on_frame() { show_balance(); }
 
 void VehicleSelectionN::show_balance() {
-  if (auto* t = totalCoins.get()) t->text = std::to_string(read_int("TotalScore"));
+  if (auto* t = totalCoins.get()) t->text = std::to_string(stored::TotalScore.get());
 }
 
 int VehicleSelectionN::price_of(int car) const {
@@ -72,7 +59,7 @@ void VehicleSelectionN::SetVehicle() {
 
 void VehicleSelectionN::Store_Preferences_Locked_Cars() {
   for (int n = 0; n < static_cast<int>(Vehicle.size()); ++n)
-    if (!unlocked(n)) write_int("Locked_Car", n);
+    if (!unlocked(n)) stored::Locked_Car.set(n);
 }
 
 void VehicleSelectionN::Left() {
@@ -89,12 +76,12 @@ void VehicleSelectionN::Right() {
 void VehicleSelectionN::Buy() {
   if (!unlocked(_index)) {
     int cost = price_of(_index);
-    int balance = read_int("TotalScore");
+    int balance = stored::TotalScore.get();
     if (balance < cost) {
       if (!Panel.empty()) set_active(Panel[0], true);
     } else {
-      write_int("TotalScore", balance - cost);
-      write_int(vehicle_key(_index), 1);
+      stored::TotalScore.set(balance - cost);
+      stored::Vehicle(_index).set(1);
     }
   }
   SetVehicle();
@@ -103,8 +90,8 @@ void VehicleSelectionN::Buy() {
 void VehicleSelectionN::UNLOCK_CARS() {
   if (!unlocked(_index)) {
     // The unlock route pays the price into the balance rather than taking it.
-    write_int("TotalScore", read_int("TotalScore") + price_of(_index));
-    write_int(vehicle_key(_index), 1);
+    stored::TotalScore.set(stored::TotalScore.get() + price_of(_index));
+    stored::Vehicle(_index).set(1);
   }
   SetVehicle();
 }
@@ -115,7 +102,7 @@ void VehicleSelectionN::Ok() {
 
 void VehicleSelectionN::ads() {
   auto* p = engine::world().platform();
-  if (p && p->online()) write_int("Garage", 1);
+  if (p && p->online()) stored::Garage.set(1);
 }
 
 void VehicleSelectionN::selcted() { start(selctedcll()); }
