@@ -69,8 +69,8 @@ std::optional<FontAtlas> FontAtlas::load_default(int pixel_height, bool bold) {
 }
 
 std::optional<FontAtlas> FontAtlas::load(const std::string& path, int pixel_height) {
-  if (pixel_height < 4 || pixel_height > 512) {
-    log::warning("font {}: size {} px is out of range 4..512", path, pixel_height);
+  if (pixel_height < 4 || pixel_height > 256) {
+    log::warning("font {}: size {} px is out of range 4..256", path, pixel_height);
     return std::nullopt;
   }
   FT_Library lib = nullptr;
@@ -87,6 +87,11 @@ std::optional<FontAtlas> FontAtlas::load(const std::string& path, int pixel_heig
   std::vector<uint32_t> wanted;
   for (uint32_t c = 32; c <= 126; ++c) wanted.push_back(c);
   for (uint32_t c = 160; c <= 255; ++c) wanted.push_back(c);
+  // Typography and symbols that UI text reaches for: dashes, quotes, ellipsis, euro, arrows, stars,
+  // tick. Skipped quietly where the font lacks them.
+  for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2122u, 0x2190u,
+                     0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2606u, 0x2713u})
+    wanted.push_back(c);
   wanted.push_back(kReplacement);
 
   std::vector<Bitmap> bitmaps;

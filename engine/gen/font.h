@@ -23,8 +23,10 @@ struct Glyph {
 
 class FontAtlas {
  public:
-  // Rasterises ASCII 32..126 and Latin-1 160..255 (plus U+FFFD as the stand-in for anything else)
-  // at `pixel_height` pixels per em. Empty when the file cannot be read or the size is not 4..512.
+  // Rasterises ASCII 32..126, Latin-1 160..255, a few UI symbols (dashes, curly quotes, ellipsis,
+  // euro, arrows, stars, tick) and U+FFFD as the stand-in for anything else,
+  // at `pixel_height` pixels per em. Empty when the file cannot be read or the size is not 4..256
+  // (a 256 px atlas of all glyphs is already 32 MB).
   static std::optional<FontAtlas> load(const std::string& path, int pixel_height);
   // DejaVu Sans (or Bold) from the system's font folder.
   static std::optional<FontAtlas> load_default(int pixel_height, bool bold = false);

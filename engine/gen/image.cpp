@@ -397,7 +397,7 @@ std::optional<Image> image_by_name(std::string_view name) {
   if (auto at = name.rfind('@'); at != std::string_view::npos) {
     size = parse_int(name.substr(at + 1), -1);
     // A bad size in a scene must not allocate gigabytes.
-    if (size < 16 || size > 4096) return std::nullopt;
+    if (size < 16 || size > 2048) return std::nullopt;
     name = name.substr(0, at);
   }
   auto pick = [&](int fallback) { return size ? size : fallback; };

@@ -38,7 +38,7 @@ Image sky(int height = 256, bool sunset = false);  // 4 px wide vertical gradien
 Image menu_background(int width = 1024);           // 16:9 city skyline at dusk
 
 // Pictures by name. A name may end in "@N" to ask for N pixels (the width, for skies the height;
-// 16..4096), e.g.
+// 16..2048, which bounds the memory a typo in a scene can cost), e.g.
 // "icon.coin@64".
 //
 //   name                 picture                                   default size

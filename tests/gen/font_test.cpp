@@ -29,7 +29,8 @@ TEST(Font, AtlasHoldsAsciiAndLatin1Glyphs) {
   ASSERT_TRUE(font.has_value());
   const Image& a = font->atlas();
   ASSERT_GT(a.width, 0);
-  for (uint32_t cp : {uint32_t('A'), uint32_t('g'), uint32_t('~'), 0xE9u /* é */, 0xFCu /* ü */, 0xDFu /* ß */}) {
+  for (uint32_t cp : {uint32_t('A'), uint32_t('g'), uint32_t('~'), 0xE9u /* é */, 0xFCu /* ü */, 0xDFu /* ß */,
+                      0x20ACu /* € */, 0x2605u /* ★ */}) {
     ASSERT_TRUE(font->has_glyph(cp)) << cp;
     const Glyph& g = font->glyph(cp);
     EXPECT_GT(g.advance, 0) << cp;
@@ -62,6 +63,7 @@ TEST(Font, MeasureIncludesKerning) {
 TEST(Font, RefusesMissingFilesAndSillySizes) {
   EXPECT_FALSE(FontAtlas::load("/nonexistent/font.ttf", 24).has_value());
   EXPECT_FALSE(FontAtlas::load(FontAtlas::default_path(), 0).has_value());
+  EXPECT_FALSE(FontAtlas::load(FontAtlas::default_path(), 257).has_value());
   EXPECT_FALSE(FontAtlas::load(FontAtlas::default_path(), 100000).has_value());
 }
 

@@ -66,7 +66,7 @@ TEST(Image, NamedPicturesHaveTheirSizeAndContent) {
 
 TEST(Image, BadNamesAreRejected) {
   for (const char* name : {"", "avatar", "avatar.8", "avatar.-1", "avatar.x", "flag.10", "icon.nope", "icon.",
-                           "button.mauve", "logo@2", "logo@99999", "panel@abc", "panel@", "sky.night"}) {
+                           "button.mauve", "logo@2", "logo@4096", "logo@99999", "panel@abc", "panel@", "sky.night"}) {
     EXPECT_FALSE(image_by_name(name).has_value()) << name;
   }
 }
