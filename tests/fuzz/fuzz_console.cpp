@@ -8,6 +8,13 @@
 #include "app/console.h"
 #include "app/game_host.h"
 #include "engine/base/log.h"
+#include "engine/window/audio_device.h"
+
+// The generated sounds take seconds to make under the fuzzer's instrumentation: once, up front.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::window::register_generated_clips();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   engine::log::set_echo(false);
