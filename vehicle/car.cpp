@@ -1,0 +1,293 @@
+#include "vehicle/car.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/components/render_data.h"
+#include "vehicle/ai_driver.h"
+#include "vehicle/presets.h"
+#include "vehicle/vehicle_settings.h"
+
+namespace vehicle {
+namespace {
+
+using engine::physics::VehicleTuning;
+
+constexpr float kmh_per_ms = 3.6f;
+constexpr float rad_to_deg = 57.2957795f;
+// Below this the direction of motion means nothing (a car at rest wobbles on its springs).
+constexpr float slip_min_speed_ms = 2.0f;
+// Braking from the player turns into reverse once the car is slower than this.
+constexpr float reverse_below_kmh = 1.0f;
+// A chassis lighter than this is a scene mistake: the forces are sized for a real car.
+constexpr float light_car_kg = 100;
+
+const char* wheel_names[4] = {"wheel0", "wheel1", "wheel2", "wheel3"};
+
+bool same(const VehicleTuning& a, const VehicleTuning& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+VehicleTuning::Drive drive_of(const std::string& s) {
+  if (s == "front") return VehicleTuning::Drive::front;
+  if (s == "all") return VehicleTuning::Drive::all;
+  return VehicleTuning::Drive::rear;
+}
+
+// Every Car of a world, so that disabled ones (which get no ticks) still have their vehicle built,
+// their brakes held and their wheels posed.
+class CarSystem : public engine::System {
+ public:
+  explicit CarSystem(engine::World& world) : world_(world) {}
+  void add(const Car& car) { cars_.push_back(car.id()); }
+  void remove(const Car& car) { std::erase(cars_, car.id()); }
+  void physics_step(double) override {
+    for (engine::Id id : cars_) {
+      auto* car = static_cast<Car*>(world_.resolve_component(id));
+      if (!car || car->enabled() || !car->object().active_in_hierarchy()) continue;
+      if (car->refresh()) {
+        car->hold_brakes();
+        car->pose_wheels();
+      }
+    }
+  }
+
+ private:
+  engine::World& world_;
+  std::vector<engine::Id> cars_;
+};
+
+}  // namespace
+
+engine::Rigidbody* Car::body() const { return object().get<engine::Rigidbody>(); }
+
+engine::physics::World* Car::bodies() const { return &object().world().system<engine::PhysicsScene>().bodies(); }
+
+bool Car::drivable() const { return vehicle_.valid() && bodies()->has_vehicle(vehicle_); }
+
+bool Car::ai_driven() const {
+  auto* ai = object().get<AiDriver>();
+  return ai && ai->active_and_enabled();
+}
+
+float Car::speed() const {
+  engine::Rigidbody* rb = body();
+  if (!rb || !rb->body()) return 0;
+  // Along the ground only: a car resting on its springs still carries a sliver of fall speed.
+  engine::Vec3 v = rb->velocity();
+  engine::Vec3 up = object().up();
+  return (v - up * engine::dot(v, up)).length() * kmh_per_ms;
+}
+
+float Car::forward_speed() const {
+  engine::Rigidbody* rb = body();
+  return rb && rb->body() ? engine::dot(rb->velocity(), object().forward()) * kmh_per_ms : 0.0f;
+}
+
+float Car::slip_angle() const {
+  engine::Rigidbody* rb = body();
+  if (!rb || !rb->body()) return 0;
+  engine::Vec3 v = rb->velocity();
+  v.y = 0;
+  engine::Vec3 f = object().forward();
+  f.y = 0;
+  if (v.length() < slip_min_speed_ms || f.length() < 1e-4f) return 0;
+  float c = std::clamp(engine::dot(v.normalized(), f.normalized()), -1.0f, 1.0f);
+  return std::acos(c) * rad_to_deg;
+}
+
+Handling Car::own_handling() const {
+  Handling h;
+  h.slide_limit_deg = slide_limit;
+  h.slide_assist = slide_assist;
+  VehicleTuning& t = h.tuning;
+  t.drive = drive_of(drive);
+  t.max_engine_force_n = engine_force;
+  t.brake_force_n = brake_force;
+  t.handbrake_force_n = handbrake_force;
+  t.max_reverse_speed_kmh = max_reverse_speed;
+  t.max_steer_deg = max_steer;
+  t.high_speed_steer_fraction = high_speed_steer;
+  t.steer_falloff_kmh = steer_falloff_speed;
+  t.friction_slip_front = front_grip;
+  t.friction_slip_rear = rear_grip;
+  t.handbrake_rear_grip = handbrake_grip;
+  t.downforce_coefficient = downforce;
+  t.roll_influence = std::clamp(1 - anti_roll, 0.0f, 1.0f);
+  t.half_track_m = half_track;
+  t.front_axle_z_m = front_axle;
+  t.rear_axle_z_m = rear_axle;
+  t.wheel_radius_m = wheel_radius;
+  t.connection_height_m = connection_height;
+  t.suspension_rest_length_m = suspension_length;
+  t.suspension_stiffness = suspension_stiffness;
+  return h;
+}
+
+Handling Car::effective_handling() const {
+  const Settings& s = settings();
+  return s.behaviour_override ? apply_preset(s.behaviour_preset, own_handling()) : own_handling();
+}
+
+bool Car::refresh() {
+  engine::Rigidbody* rb = body();
+  if (!rb || !rb->active_and_enabled()) return false;
+  engine::physics::World& w = *bodies();
+  if (!rb->body()) object().world().system<engine::PhysicsScene>().flush();
+  if (!rb->body()) return false;
+  handling_ = effective_handling();
+  const VehicleTuning& want = handling_.tuning;
+  if (!vehicle_.valid() || built_on_ != rb->body() || !w.has_vehicle(vehicle_)) {
+    if (rb->mass < light_car_kg && !warned_light_) {
+      engine::log::warning("{}: a car of {} kg drives like a rocket; give its Rigidbody a real mass (1200)",
+                           object().path(), rb->mass);
+      warned_light_ = true;
+    }
+    vehicle_ = w.create_vehicle(rb->body(), want);
+    built_on_ = rb->body();
+    applied_ = want;
+    applied_max_kmh_ = -1;
+    if (!vehicle_.valid()) return false;
+    last_controls_ = {};
+  } else if (!same(want, applied_)) {
+    w.set_tuning(vehicle_, want);
+    applied_ = want;
+  }
+  if (applied_max_kmh_ != maxspeed) {
+    w.set_max_speed_kmh(vehicle_, maxspeed);
+    applied_max_kmh_ = maxspeed;
+  }
+  return true;
+}
+
+void Car::apply(const engine::DriveInput& in) {
+  if (!refresh()) return;
+  last_controls_ = in;
+  bodies()->set_controls(vehicle_, in.throttle, in.steer, in.brake, in.handbrake);
+}
+
+void Car::steer_by(const engine::DriveInput& input) { apply(input); }
+
+void Car::hold_brakes() {
+  if (!drivable()) return;
+  engine::DriveInput held;
+  held.brake = 1;
+  held.handbrake = true;
+  if (last_controls_ == held) return;
+  apply(held);
+}
+
+void Car::on_created() {
+  object().world().system<CarSystem>().add(*this);
+  // Wheels: reuse the ones a scene file or a spawned copy brought along.
+  for (int i = 0; i < 4; ++i) {
+    if (object().child(wheel_names[i])) continue;
+    engine::GameObject* w = object().world().create_object(wheel_names[i], &object());
+    w->add<engine::MeshRenderer>()->mesh = wheel_mesh;
+  }
+}
+
+void Car::on_destroyed() {
+  if (auto* s = object().world().find_system<CarSystem>()) s->remove(*this);
+}
+
+void Car::on_enable() { refresh(); }
+
+void Car::on_disable() {
+  if (object().active_in_hierarchy()) hold_brakes();
+}
+
+void Car::assist_slide(float dt) {
+  if (handling_.slide_limit_deg <= 0 || handling_.slide_assist <= 0) return;
+  engine::Rigidbody* rb = body();
+  engine::Vec3 v = rb->velocity();
+  engine::Vec3 flat_v{v.x, 0, v.z};
+  engine::Vec3 nose = object().forward();
+  nose.y = 0;
+  float ground = flat_v.length();
+  if (ground < slip_min_speed_ms || nose.length() < 1e-4f) return;
+  nose = nose.normalized();
+  // Signed slip: positive when the car moves to the right of its nose.
+  float slip = std::atan2(engine::cross(nose, flat_v).y, engine::dot(nose, flat_v));
+  float limit = handling_.slide_limit_deg / rad_to_deg;
+  float excess = std::abs(slip) - limit;
+  // Rolling backwards on purpose is not a slide.
+  if (excess <= 0 || std::abs(slip) > 2.6f) return;
+  float share = std::min(1.0f, handling_.slide_assist * dt);
+  float swing = -std::copysign(excess * share, slip);
+  engine::Vec3 turned = engine::Quat::axis_angle({0, 1, 0}, swing).rotate(flat_v);
+  rb->set_velocity({turned.x, v.y, turned.z});
+  // Yaw that turns the nose away from the motion widens the slide: take some of it out.
+  engine::Vec3 w = rb->angular_velocity();
+  if (w.y * slip < 0) rb->set_angular_velocity({w.x, w.y * (1 - share), w.z});
+}
+
+void Car::on_physics() {
+  if (!refresh()) return;
+  assist_slide(static_cast<float>(object().world().time().physics_step));
+  if (ai_driven()) return;  // its driver steers it from its own tick
+  engine::DriveInput in = engine::player_input(object().world()).combined_drive();
+  engine::DriveInput out = in;
+  out.brake = std::clamp(in.brake, 0.0f, 1.0f);
+  if (out.brake > 0 && forward_speed() < reverse_below_kmh) {
+    // One pedal: brake at a standstill backs up, unless the throttle asks for forward.
+    if (out.throttle <= 0) out.throttle = -out.brake;
+    out.brake = 0;
+  }
+  apply(out);
+}
+
+void Car::on_late() { pose_wheels(); }
+
+void Car::pose_wheels() {
+  if (!drivable()) return;
+  engine::physics::World& w = *bodies();
+  for (int i = 0; i < 4; ++i) {
+    engine::GameObject* wheel = object().child(wheel_names[i]);
+    if (!wheel) continue;
+    engine::physics::Pose p = w.wheel_pose(vehicle_, i);
+    wheel->set_pose(p.position, p.rotation);
+  }
+}
+
+Car* player_car(engine::World& world) {
+  for (engine::Component* c : world.find_all(engine::type_of<Car>()))
+    if (auto* car = static_cast<Car*>(c); car->player_driven()) return car;
+  return nullptr;
+}
+
+namespace {
+const engine::Registration<Car> car_type("Car", [](auto& t) {
+  t.field("maxspeed", &Car::maxspeed);
+  t.property("speed", &Car::speed);
+  t.property("forward_speed", &Car::forward_speed);
+  t.property("slip_angle", &Car::slip_angle);
+  t.property("drivable", &Car::drivable);
+  t.field("drive", &Car::drive);
+  t.field("engine_force", &Car::engine_force);
+  t.field("brake_force", &Car::brake_force);
+  t.field("handbrake_force", &Car::handbrake_force);
+  t.field("max_reverse_speed", &Car::max_reverse_speed);
+  t.field("max_steer", &Car::max_steer);
+  t.field("high_speed_steer", &Car::high_speed_steer);
+  t.field("steer_falloff_speed", &Car::steer_falloff_speed);
+  t.field("front_grip", &Car::front_grip);
+  t.field("rear_grip", &Car::rear_grip);
+  t.field("handbrake_grip", &Car::handbrake_grip);
+  t.field("downforce", &Car::downforce);
+  t.field("anti_roll", &Car::anti_roll);
+  t.field("slide_limit", &Car::slide_limit);
+  t.field("slide_assist", &Car::slide_assist);
+  t.field("half_track", &Car::half_track);
+  t.field("front_axle", &Car::front_axle);
+  t.field("rear_axle", &Car::rear_axle);
+  t.field("wheel_radius", &Car::wheel_radius);
+  t.field("connection_height", &Car::connection_height);
+  t.field("suspension_length", &Car::suspension_length);
+  t.field("suspension_stiffness", &Car::suspension_stiffness);
+  t.field("wheel_mesh", &Car::wheel_mesh);
+});
+}  // namespace
+
+}  // namespace vehicle

@@ -1,0 +1,113 @@
+#include "vehicle/touch_controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vehicle/vehicle_settings.h"
+
+namespace vehicle {
+namespace {
+
+bool held(const engine::Ref<engine::Button>& b) {
+  engine::Button* button = b.get();
+  return button && button->active_and_enabled() && button->pressed();
+}
+
+float shaped(float v, float dead) {
+  v = std::clamp(v, -1.0f, 1.0f);
+  float a = std::abs(v);
+  if (a <= dead) return 0;
+  return std::copysign((a - dead) / (1 - dead), v);
+}
+
+float from_slider(const engine::Ref<engine::Slider>& s) {
+  engine::Slider* slider = s.get();
+  if (!slider || !slider->active_and_enabled()) return 0;
+  return (slider->value() - 0.5f) * 2;
+}
+
+void show(const engine::Ref<engine::GameObject>& group, bool on) {
+  if (engine::GameObject* g = group.get(); g && g->active_self() != on) g->set_active(on);
+}
+
+}  // namespace
+
+float DrivingControls::steering() const {
+  switch (settings().input_mode) {
+    case InputMode::touch_buttons:
+      return (held(right) ? 1.0f : 0.0f) - (held(left) ? 1.0f : 0.0f);
+    case InputMode::tilt: {
+      DeviceFeed& feed = device_feed(object().world());
+      if (feed.tilt) return shaped(*feed.tilt / std::max(0.05f, tilt_full), dead_zone);
+      if (feed.pointer_x) return shaped((*feed.pointer_x - 0.5f) * 2, dead_zone);
+      return shaped(from_slider(tilt), dead_zone);
+    }
+    case InputMode::steering_wheel:
+      return shaped(from_slider(wheel), dead_zone);
+  }
+  return 0;
+}
+
+engine::DriveInput DrivingControls::input() const {
+  engine::DriveInput in;
+  in.throttle = held(gas) ? 1.0f : 0.0f;
+  in.brake = held(brake) ? 1.0f : 0.0f;
+  in.handbrake = held(handbrake);
+  in.steer = steering();
+  return in;
+}
+
+void DrivingControls::show_mode() {
+  InputMode m = settings().input_mode;
+  show(buttons_group, m == InputMode::touch_buttons);
+  show(tilt_group, m == InputMode::tilt);
+  show(wheel_group, m == InputMode::steering_wheel);
+}
+
+void DrivingControls::on_frame() {
+  show_mode();
+  engine::player_input(object().world()).set_drive(engine::PlayerInput::touch, input());
+}
+
+void DrivingControls::on_disable() {
+  engine::player_input(object().world()).set_drive(engine::PlayerInput::touch, {});
+}
+
+engine::WalkInput WalkPad::input() const {
+  engine::WalkInput in;
+  in.move.x = (held(right) ? 1.0f : 0.0f) - (held(left) ? 1.0f : 0.0f);
+  in.move.y = (held(up) ? 1.0f : 0.0f) - (held(down) ? 1.0f : 0.0f);
+  in.run = held(run);
+  return in;
+}
+
+void WalkPad::on_frame() { engine::player_input(object().world()).set_walk(engine::PlayerInput::touch, input()); }
+
+void WalkPad::on_disable() { engine::player_input(object().world()).set_walk(engine::PlayerInput::touch, {}); }
+
+namespace {
+const engine::Registration<DrivingControls> driving_controls_type("DrivingControls", [](auto& t) {
+  t.field("gas", &DrivingControls::gas);
+  t.field("brake", &DrivingControls::brake);
+  t.field("left", &DrivingControls::left);
+  t.field("right", &DrivingControls::right);
+  t.field("handbrake", &DrivingControls::handbrake);
+  t.field("wheel", &DrivingControls::wheel);
+  t.field("tilt", &DrivingControls::tilt);
+  t.field("buttons_group", &DrivingControls::buttons_group);
+  t.field("tilt_group", &DrivingControls::tilt_group);
+  t.field("wheel_group", &DrivingControls::wheel_group);
+  t.field("tilt_full", &DrivingControls::tilt_full);
+  t.field("dead_zone", &DrivingControls::dead_zone);
+  t.property("steering", &DrivingControls::steering);
+});
+const engine::Registration<WalkPad> walk_pad_type("WalkPad", [](auto& t) {
+  t.field("up", &WalkPad::up);
+  t.field("down", &WalkPad::down);
+  t.field("left", &WalkPad::left);
+  t.field("right", &WalkPad::right);
+  t.field("run", &WalkPad::run);
+});
+}  // namespace
+
+}  // namespace vehicle

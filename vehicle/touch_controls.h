@@ -1,0 +1,64 @@
+#pragma once
+// On-screen controls. Scenes place them on the driving-controls canvas (and the on-foot canvas);
+// they write the `touch` source of engine::player_input, which the Car and the
+// CharacterController combine with keyboard, gamepad and console.
+//
+// DrivingControls, per the global input mode (vehicle::settings().input_mode):
+//   touch buttons (0): hold buttons gas, brake, left, right, handbrake;
+//   tilt (1):          gas, brake, handbrake; steering from the device's tilt (DeviceFeed), or on a
+//                      desktop from the pointer's horizontal position over the `tilt` pad;
+//   steering wheel (2): gas, brake, handbrake; steering from the `wheel` dragged sideways by a
+//                      finger (its Slider's value, 0.5 straight ahead).
+// The groups of the other modes are hidden, the active mode's group shown, every frame, so a mode
+// chosen in the menu shows at once. Hidden or disabled, the controls let go of the car.
+//
+// WalkPad: hold buttons up, down, left, right and run for walking on foot.
+#include <optional>
+
+#include "engine/components/player_input.h"
+#include "engine/components/ui.h"
+#include "engine/core/reflect.h"
+
+namespace vehicle {
+
+// What the device says, filled by the front end where it knows: the accelerometer's sideways
+// reading, and on a desktop where the pointer is. Nothing known: the widgets fall back to fingers.
+class DeviceFeed : public engine::System {
+ public:
+  explicit DeviceFeed(engine::World&) {}
+  // Sideways gravity in g (-1 tipped fully left .. 1 fully right), from the accelerometer.
+  std::optional<float> tilt;
+  // The pointer's horizontal place on the screen, 0 left .. 1 right (mouse hover on a desktop).
+  std::optional<float> pointer_x;
+};
+inline DeviceFeed& device_feed(engine::World& world) { return world.system<DeviceFeed>(); }
+
+class DrivingControls : public engine::Component {
+ public:
+  engine::Ref<engine::Button> gas, brake, left, right, handbrake;
+  engine::Ref<engine::Slider> wheel;  // the steering wheel's drag
+  engine::Ref<engine::Slider> tilt;   // a pad the pointer drags over when there is no tilt sensor
+  engine::Ref<engine::GameObject> buttons_group, tilt_group, wheel_group;
+  float tilt_full = 0.5f;   // sideways g that asks for full lock (about 30 degrees of tilt)
+  float dead_zone = 0.06f;  // of the steering range, around straight ahead
+
+  // The steering the controls ask for now, -1..1.
+  float steering() const;
+  engine::DriveInput input() const;
+
+  void on_frame() override;
+  void on_disable() override;
+
+ private:
+  void show_mode();
+};
+
+class WalkPad : public engine::Component {
+ public:
+  engine::Ref<engine::Button> up, down, left, right, run;
+  engine::WalkInput input() const;
+  void on_frame() override;
+  void on_disable() override;
+};
+
+}  // namespace vehicle
