@@ -601,7 +601,9 @@ int Console::run(std::istream& in, const std::string& file, bool stop_on_error) 
   int number = 0;
   while (std::getline(in, text)) {
     ++number;
-    if (run_line(text, file, number) == Status::error && stop_on_error) break;
+    const Status status = run_line(text, file, number);
+    out_.flush();  // what a line printed comes before the next line's messages
+    if (status == Status::error && stop_on_error) break;
   }
   return exit_status();
 }
