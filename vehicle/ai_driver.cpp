@@ -10,7 +10,7 @@ using engine::Vec3;
 
 constexpr float pi = 3.14159265358979f;
 constexpr float kmh_per_ms = 3.6f;
-// How far the car must get from where it last made headway for that to count as headway.
+// How much closer to its marker the car must get for that to count as headway.
 constexpr float progress_distance_m = 3;
 // Steering: the heading error (radians) that asks for full lock.
 constexpr float full_lock_error = 0.45f;
@@ -52,7 +52,7 @@ int AiDriver::nearest(const std::vector<engine::GameObject*>& r) const {
 
 void AiDriver::on_enable() {
   stuck_for_ = reverse_left_ = no_progress_for_ = upside_down_for_ = 0;
-  progress_at_ = object().position();
+  best_distance_ = -1;
   auto r = route();
   if (r.empty()) return;
   if (next_ < 0 || next_ >= static_cast<int>(r.size())) {
@@ -86,7 +86,7 @@ void AiDriver::reset_to_nearest_marker() {
   next_ = after;
   ++resets_;
   stuck_for_ = reverse_left_ = no_progress_for_ = upside_down_for_ = 0;
-  progress_at_ = at;
+  best_distance_ = -1;
 }
 
 engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject*>& r, float dt) {
@@ -121,6 +121,7 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
       ++reached_;
       laps_ = reached_ / n;
       no_progress_for_ = 0;
+      best_distance_ = -1;
     }
     const Vec3 m = r[next_]->position();
     const int after = loop ? (next_ + 1) % n : std::min(next_ + 1, n - 1);
@@ -145,6 +146,14 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
       if (to_marker <= brake_from) desired_kmh = std::min(desired_kmh, corner_kmh);
     }
     if (!loop && next_ == n - 1 && to_marker < reach_radius) desired_kmh = 0;
+    // Headway is getting closer to the marker, not merely moving (backing and filling against a
+    // wall moves without getting anywhere).
+    if (best_distance_ < 0 || to_marker < best_distance_ - progress_distance_m) {
+      best_distance_ = to_marker;
+      no_progress_for_ = 0;
+    } else {
+      no_progress_for_ += dt;
+    }
   }
 
   float err = heading_error(fwd, aim - pos);
@@ -163,12 +172,6 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
   // Headway: stuck against something with the pedal down, or going nowhere for long.
   if (in.throttle > 0.3f && speed_ms < 0.8f) stuck_for_ += dt;
   else stuck_for_ = std::max(0.0f, stuck_for_ - dt);
-  if (flat(pos - progress_at_).length() > progress_distance_m) {
-    progress_at_ = pos;
-    no_progress_for_ = 0;
-  } else if (desired_kmh > 1) {
-    no_progress_for_ += dt;
-  }
   if (stuck_for_ > stuck_seconds) {
     reverse_left_ = reverse_seconds;
     reverse_steer_ = in.steer >= 0 ? -1.0f : 1.0f;

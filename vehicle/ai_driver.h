@@ -3,9 +3,9 @@
 // - race opponent: follows the markers (the children of `path`, in order, or the `markers` list)
 //   at `target_speed`, round and round when `loop` is on, slowing for corners ahead;
 // - police: with `chase` set (and active), drives at the chased object instead.
-// When it makes no headway it backs up with the wheel turned the other way; if that does not
-// free it within `reset_seconds` (or it lies on its roof), it is put back on the marker nearest to
-// it, facing the next one, at rest.
+// When it makes no headway it backs up with the wheel turned the other way; if it gets no closer to
+// the marker it heads for within `reset_seconds` (or it lies on its roof), it is put back on the
+// marker nearest to it, facing the next one, at rest.
 #include <vector>
 
 #include "engine/core/reflect.h"
@@ -56,8 +56,8 @@ class AiDriver : public engine::Component {
   float reverse_left_ = 0;
   float reverse_steer_ = 0;
   float no_progress_for_ = 0;
+  float best_distance_ = -1;  // closest it has come to the marker it heads for
   float upside_down_for_ = 0;
-  engine::Vec3 progress_at_;
 };
 
 }  // namespace vehicle
