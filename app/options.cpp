@@ -14,7 +14,8 @@ namespace app {
 std::string usage() {
   return R"(usage:
   citydrive [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]
-      plays in a window
+            [--script FILE | --console | --frames N] [--quiet]
+      plays in a window (a console script or commands from standard input drive it too)
   citydrive --headless [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]
             [--script FILE | --console | --frames N] [--dt SECONDS] [--quiet]
       runs without a window: a console script, commands from standard input, or the game
@@ -145,9 +146,9 @@ struct Parser {
     if (o.mode == Options::Mode::prefs && !o.content_dir.empty()) return error("prefs uses no --content");
     if (o.mode == Options::Mode::prefs && o.prefs_args.empty())
       return error("prefs needs list, get KEY, set KEY KIND VALUE or delete KEY");
-    if (o.mode == Options::Mode::windowed && (o.dt || o.frames))
-      return error("--dt and --frames are for --headless runs (a window runs on the wall clock)");
-    if (o.frames && (!o.script.empty() || o.console)) return error("--frames is for a headless run without a script");
+    if (o.mode == Options::Mode::windowed && o.dt)
+      return error("--dt is for --headless runs (a window runs on the wall clock)");
+    if (o.frames && (!o.script.empty() || o.console)) return error("--frames is for a run without a script");
     return true;
   }
 };

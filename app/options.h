@@ -2,6 +2,7 @@
 // The command line of the citydrive binary.
 //
 //   citydrive [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]...
+//             [--script FILE | --console | --frames N] [--quiet]
 //   citydrive --headless [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]...
 //             [--script FILE | --console | --frames N] [--dt SECONDS] [--quiet]
 //   citydrive --check-scenes [--content DIR]
@@ -25,7 +26,7 @@ struct Options {
   std::string script;   // --script FILE
   bool console = false; // --console: commands from standard input
   std::optional<double> dt;
-  std::optional<long long> frames;  // --frames N: a headless run without a script stops after N
+  std::optional<long long> frames;  // --frames N: a run without a script stops after N frames
   bool quiet = false;               // no log echo on standard error
   std::vector<std::string> prefs_args;  // the words after `prefs`
 };

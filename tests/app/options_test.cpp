@@ -45,6 +45,7 @@ TEST(Options, CommandLinesThatRun) {
   EXPECT_EQ(parse_options({"--headless", "--bogus", "--help"}).options.mode, Options::Mode::help)
       << "help wins over whatever came before it";
   EXPECT_EQ(parse_options({"--headless", "--frames", "30"}).options.frames, 30);
+  EXPECT_EQ(parse_options({"--frames", "30"}).error, "") << "a window may stop after N frames too";
 }
 
 TEST(Options, CommandLinesThatCannotRunSayWhy) {
@@ -69,8 +70,9 @@ TEST(Options, CommandLinesThatCannotRunSayWhy) {
       {{"--check-scenes", "--data-dir", "d"}, "--check-scenes uses no --data-dir"},
       {{"prefs"}, "prefs needs list, get KEY, set KEY KIND VALUE or delete KEY"},
       {{"--content", "c", "prefs", "list"}, "prefs uses no --content"},
-      {{"--dt", "0.1"}, "--dt and --frames are for --headless runs (a window runs on the wall clock)"},
-      {{"--headless", "--script", "a", "--frames", "3"}, "--frames is for a headless run without a script"},
+      {{"--dt", "0.1"}, "--dt is for --headless runs (a window runs on the wall clock)"},
+      {{"--headless", "--script", "a", "--frames", "3"}, "--frames is for a run without a script"},
+      {{"--console", "--frames", "3"}, "--frames is for a run without a script"},
   };
   for (const Case& c : cases) {
     std::string line;
