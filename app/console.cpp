@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -591,6 +592,11 @@ Status Console::run_line(std::string_view text, const std::string& file, int num
     return dispatch(line);
   } catch (const ScriptError& e) {
     err_ << line.where() << ": " << e.message << "\n";
+    had_error_ = true;
+    return Status::error;
+  } catch (const std::exception& e) {
+    // Something the command set off threw (a script's handler, say): the run cannot go on.
+    err_ << line.where() << ": stopped by an exception: " << e.what() << "\n";
     had_error_ = true;
     return Status::error;
   }

@@ -23,6 +23,7 @@ const engine::Registration<Gadget> gadget_type("Gadget", [](auto& t) {
   t.handler("arm", &Gadget::arm);
   t.handler("finish", &Gadget::finish);
   t.handler("go_play", &Gadget::go_play);
+  t.handler("explode", &Gadget::explode);
   t.static_field("Levelno", &Gadget::Levelno);
   t.published("instance", &Gadget::instance);
 });

@@ -1,5 +1,6 @@
 #pragma once
 // Small script types for the console tests: one that publishes its instance, one that does not.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class Gadget : public engine::Component {
   void arm(bool on) { armed = on; }
   void finish() { engine::world().quit(); }
   void go_play() { engine::load_scene("Play"); }
+  void explode() { throw std::runtime_error("the gadget exploded"); }
 };
 
 class Widget : public engine::Component {
