@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <tuple>
 #include <unordered_set>
 
@@ -62,9 +63,9 @@ uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform vec3 u_eye;
 uniform float u_shadows_on;
-uniform vec2 u_shadow_texel;
 uniform sampler2DShadow u_shadow_map;
 uniform sampler2D u_texture;
+uniform float u_textured;
 out vec4 o_color;
 
 float sun_visibility(float ndl) {
@@ -73,24 +74,26 @@ float sun_visibility(float ndl) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0008 + 0.0025 * (1.0 - ndl);
   float z = p.z - bias;
-  // Four bilinear compares make a soft 3x3-ish edge.
-  float s = 0.0;
-  s += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, -0.5) * u_shadow_texel, z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2( 0.5, -0.5) * u_shadow_texel, z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2(-0.5,  0.5) * u_shadow_texel, z));
-  s += texture(u_shadow_map, vec3(p.xy + vec2( 0.5,  0.5) * u_shadow_texel, z));
-  return s * 0.25;
+  // One linear-filtered compare: the hardware blends four depth tests into a soft edge.
+  return texture(u_shadow_map, vec3(p.xy, z));
 }
 
 void main() {
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
-  vec4 base = v_color * texture(u_texture, v_uv);
+  // Most meshes carry no picture: skip the texture fetch, which costs a software rasteriser dearly.
+  vec4 base = u_textured > 0.5 ? v_color * texture(u_texture, v_uv) : v_color;
   float ndl = max(dot(n, u_to_sun), 0.0);
   vec3 ambient = mix(u_ground_color, u_sky_color, n.y * 0.5 + 0.5);
   vec3 view = normalize(u_eye - v_world);
   vec3 h = normalize(view + u_to_sun);
-  float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.18;
+  // max(n.h, 0)^48 by squaring (cheaper than pow on software GL).
+  float s1 = max(dot(n, h), 0.0);
+  float s2 = s1 * s1;
+  float s4 = s2 * s2;
+  float s8 = s4 * s4;
+  float s16 = s8 * s8;
+  float spec = s16 * s16 * s16 * 0.18;
   float vis = sun_visibility(ndl);
   vec3 lit = base.rgb * (ambient + u_sun_color * ndl * vis) + u_sun_color * spec * vis;
   float d = length(v_world - u_eye) * u_fog_density;
@@ -112,8 +115,7 @@ void main() {
 )";
 
 const char* kDepthFragment = R"(
-out vec4 o_color;
-void main() { o_color = vec4(1.0); }
+void main() {}
 )";
 
 const char* kSkyVertex = R"(
@@ -237,6 +239,9 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
   }
   glBindVertexArray(0);
   g.index_count = static_cast<GLsizei>(m->indices.size());
+  m->compute_bounds();
+  g.centre = (m->bounds_min + m->bounds_max) * 0.5f;
+  g.radius = (m->bounds_max - m->bounds_min).length() * 0.5f;
   g.ok = true;
   return g;
 }
@@ -263,44 +268,106 @@ GLuint SceneRenderer::texture(const std::string& name) {
   return t;
 }
 
-void SceneRenderer::build_batches(const RenderScene& scene) {
+namespace {
+
+// Frustum planes (a, b, c, d with a normal pointing inside) of a view-projection matrix.
+struct Planes {
+  float p[6][4];
+  int count = 6;
+};
+Planes planes_of(const Mat4& m, bool sides_only) {
+  Planes out;
+  out.count = sides_only ? 4 : 6;
+  for (int i = 0; i < 3; ++i)
+    for (int sign = 0; sign < 2; ++sign) {
+      float* pl = out.p[i * 2 + sign];
+      float k = sign ? -1.0f : 1.0f;
+      for (int c = 0; c < 4; ++c) pl[c] = m.at(3, c) + k * m.at(i, c);
+      float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+      if (len > 0)
+        for (float& v : std::span<float>(pl, 4)) v /= len;
+    }
+  return out;
+}
+bool sphere_inside(const Planes& pl, Vec3 c, float r) {
+  for (int i = 0; i < pl.count; ++i)
+    if (pl.p[i][0] * c.x + pl.p[i][1] * c.y + pl.p[i][2] * c.z + pl.p[i][3] < -r) return false;
+  return true;
+}
+
+}  // namespace
+
+void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj) {
   batches_.clear();
-  // Group by (mesh, texture); inside a group the shadow casters come first so the shadow pass
-  // draws a prefix of the same instance range.
-  std::map<std::tuple<bool, const GpuMesh*, GLuint>, std::vector<const DrawItem*>> groups;
+  shadow_batches_.clear();
+  using Key = std::tuple<bool, const GpuMesh*, GLuint>;
+  struct Entry {
+    float distance;
+    const DrawItem* item;
+  };
+  std::map<Key, std::vector<Entry>> seen, casting;
+  Planes view_planes = planes_of(view_proj, false);
+  // The sun's box: only its sides cull, so tall casters beyond its near face still cast.
+  Planes light_planes = light_view_proj ? planes_of(*light_view_proj, true) : Planes{};
+  Vec3 eye = scene.view.eye;
+  // Past this distance the fog hides everything (exp(-2.6²) is about 0.1%): nothing to draw.
+  float fog_end = scene.environment.fog_density > 0 ? 2.6f / scene.environment.fog_density : 1e30f;
   for (const DrawItem& item : scene.items) {
     const GpuMesh& m = mesh(item.mesh);
     if (!m.ok || item.color.a <= 0) continue;
-    groups[{item.color.a < 0.999f, &m, texture(item.picture)}].push_back(&item);
+    const float* c = item.model.m;
+    float scale = std::sqrt(std::max({c[0] * c[0] + c[1] * c[1] + c[2] * c[2], c[4] * c[4] + c[5] * c[5] + c[6] * c[6],
+                                      c[8] * c[8] + c[9] * c[9] + c[10] * c[10]}));
+    Vec3 centre{c[0] * m.centre.x + c[4] * m.centre.y + c[8] * m.centre.z + c[12],
+                c[1] * m.centre.x + c[5] * m.centre.y + c[9] * m.centre.z + c[13],
+                c[2] * m.centre.x + c[6] * m.centre.y + c[10] * m.centre.z + c[14]};
+    float radius = m.radius * scale;
+    Key key{item.color.a < 0.999f, &m, texture(item.picture)};
+    float distance = (centre - eye).length();
+    if (distance - radius < fog_end && sphere_inside(view_planes, centre, radius)) seen[key].push_back({distance, &item});
+    if (light_view_proj && item.cast_shadows && sphere_inside(light_planes, centre, radius))
+      casting[key].push_back({0, &item});
   }
   std::size_t total = 0;
-  for (auto& [key, list] : groups) total += list.size();
+  for (auto& [key, list] : seen) total += list.size();
+  for (auto& [key, list] : casting) total += list.size();
   instance_data_.resize(total * kInstanceFloats);
   std::size_t at = 0;
-  for (auto& [key, list] : groups) {
-    std::stable_partition(list.begin(), list.end(), [](const DrawItem* d) { return d->cast_shadows; });
-    Batch b{std::get<1>(key), std::get<2>(key), std::get<0>(key), at, list.size(), 0};
-    for (const DrawItem* d : list) {
-      float* out = &instance_data_[at * kInstanceFloats];
-      std::copy(d->model.m, d->model.m + 16, out);
-      out[16] = d->color.r, out[17] = d->color.g, out[18] = d->color.b, out[19] = d->color.a;
-      if (d->cast_shadows) b.casters++;
-      ++at;
+  auto emit = [&](std::map<Key, std::vector<Entry>>& groups, std::vector<Batch>& out, bool sort) {
+    for (auto& [key, list] : groups) {
+      // Near to far, so the depth test rejects hidden pixels before they are shaded; see-through
+      // ones far to near, so they blend over what is behind them.
+      if (sort) {
+        bool translucent = std::get<0>(key);
+        std::sort(list.begin(), list.end(), [translucent](const Entry& a, const Entry& b) {
+          return translucent ? a.distance > b.distance : a.distance < b.distance;
+        });
+      }
+      out.push_back({std::get<1>(key), std::get<2>(key), std::get<0>(key), at, list.size()});
+      for (const Entry& e : list) {
+        float* o = &instance_data_[at * kInstanceFloats];
+        std::copy(e.item->model.m, e.item->model.m + 16, o);
+        o[16] = e.item->color.r, o[17] = e.item->color.g, o[18] = e.item->color.b, o[19] = e.item->color.a;
+        ++at;
+      }
     }
-    batches_.push_back(b);
-  }
+  };
+  emit(seen, batches_, true);
+  shadow_first_ = at;
+  emit(casting, shadow_batches_, false);
+  shadow_count_ = at - shadow_first_;
+  // Huge meshes (the ground) after everything else, so the depth test spares most of their pixels.
+  std::stable_partition(batches_.begin(), batches_.end(), [](const Batch& b) { return b.mesh->radius < 100; });
+  drawn_instances_ = 0;
+  for (auto& b : batches_) drawn_instances_ += b.count;
+
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  auto bytes = static_cast<GLsizeiptr>(instance_data_.size() * sizeof(float));
-  if (total > instance_capacity_) {
-    instance_capacity_ = std::max<std::size_t>(total * 2, 256);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * kInstanceFloats * sizeof(float)), nullptr,
-                 GL_STREAM_DRAW);
-  } else {
-    // Orphan the old storage so the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * kInstanceFloats * sizeof(float)), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instance_data_.data());
+  if (total > instance_capacity_) instance_capacity_ = std::max<std::size_t>(total * 2, 256);
+  // Fresh storage each frame, so the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * kInstanceFloats * sizeof(float)), nullptr,
+               GL_STREAM_DRAW);
+  if (total > 0)
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instance_data_.size() * sizeof(float)), instance_data_.data());
 }
 
 void SceneRenderer::bind_instances(const GpuMesh& m, std::size_t first) {
@@ -342,7 +409,10 @@ Mat4 SceneRenderer::shadow_matrix(const RenderScene& scene) const {
   Vec3 forward = scene.view.rotation.rotate({0, 0, 1});
   Vec3 flat{forward.x, 0, forward.z};
   flat = flat.length() > 1e-3f ? flat.normalized() : Vec3{0, 0, 1};
-  Vec3 centre = scene.view.eye + flat * (radius * 0.7f);
+  // Centre the box where the view meets the ground (what the player looks at), not too far out.
+  float ahead = radius * 0.7f;
+  if (forward.y < -0.05f) ahead = std::min(scene.view.eye.y / -forward.y * std::sqrt(1 - forward.y * forward.y), radius * 1.2f);
+  Vec3 centre = scene.view.eye + flat * std::max(ahead, 0.0f);
   centre.y = 0;
   Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
   float depth = 200;
@@ -358,7 +428,6 @@ Mat4 SceneRenderer::shadow_matrix(const RenderScene& scene) const {
 
 void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   if (width <= 0 || height <= 0) return;
-  build_batches(scene);
 
   const ViewSetup& v = scene.view;
   Vec3 forward = v.rotation.rotate({0, 0, 1});
@@ -370,11 +439,27 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
 
   bool shadows = scene.sun && scene.sun->shadows && shadow_size_ > 0;
   Mat4 light_vp;
+  if (shadows) light_vp = shadow_matrix(scene);
+  build_batches(scene, view_proj, shadows ? &light_vp : nullptr);
   GLint previous_fbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
   if (shadows) {
+    bool new_target = shadow_built_size_ != shadow_size_;
     ensure_shadow_target();
-    light_vp = shadow_matrix(scene);
+    // FNV-1a over the sun's matrix, the casters' instances and the batch layout.
+    std::uint64_t key = 1469598103934665603ull;
+    auto mix = [&key](const void* data, std::size_t bytes) {
+      const auto* p = static_cast<const std::uint8_t*>(data);
+      for (std::size_t i = 0; i < bytes; ++i) key = (key ^ p[i]) * 1099511628211ull;
+    };
+    mix(light_vp.m, sizeof light_vp.m);
+    if (shadow_count_) mix(&instance_data_[shadow_first_ * kInstanceFloats], shadow_count_ * kInstanceFloats * sizeof(float));
+    for (const Batch& b : shadow_batches_) mix(&b.mesh, sizeof b.mesh), mix(&b.count, sizeof b.count);
+    shadow_redrawn_ = key != shadow_key_ || new_target;
+    shadow_key_ = key;
+  }
+  if (!shadows) shadow_redrawn_ = false;
+  if (shadows && shadow_redrawn_) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size_, shadow_size_);
     glEnable(GL_DEPTH_TEST);
@@ -385,10 +470,9 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_program_);
     uniform_mat(depth_program_, "u_light_view_proj", light_vp);
-    for (const Batch& b : batches_) {
-      if (!b.casters) continue;
+    for (const Batch& b : shadow_batches_) {
       bind_instances(*b.mesh, b.first);
-      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.casters));
+      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
@@ -400,21 +484,6 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   const Environment& env = scene.environment;
   Vec3 to_sun = scene.sun ? (-scene.sun->direction).normalized() : Vec3{0, 1, 0};
   Vec3 sun_color = scene.sun ? rgb(scene.sun->color) * scene.sun->intensity : Vec3{0, 0, 0};
-
-  // Sky first, at the far plane, without touching depth.
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_BLEND);
-  glUseProgram(sky_program_);
-  uniform_mat(sky_program_, "u_inv_view_proj", view_proj.inverse());
-  uniform3(sky_program_, "u_eye", v.eye);
-  uniform3(sky_program_, "u_zenith", rgb(env.sky_zenith));
-  uniform3(sky_program_, "u_horizon", rgb(env.sky_horizon));
-  uniform3(sky_program_, "u_ground", rgb(env.ground));
-  uniform3(sky_program_, "u_to_sun", to_sun);
-  uniform3(sky_program_, "u_sun_color", sun_color);
-  glBindVertexArray(sky_vao_);
-  draw_arrays(GL_TRIANGLES, 0, 3);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -433,14 +502,32 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   uniform3(mesh_program_, "u_eye", v.eye);
   glUniform1f(glGetUniformLocation(mesh_program_, "u_fog_density"), env.fog_density);
   glUniform1f(glGetUniformLocation(mesh_program_, "u_shadows_on"), shadows ? 1.0f : 0.0f);
-  float texel = shadow_size_ > 0 ? 1.0f / static_cast<float>(shadow_size_) : 0.0f;
-  glUniform2f(glGetUniformLocation(mesh_program_, "u_shadow_texel"), texel, texel);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadow_texture_ : 0);
   glActiveTexture(GL_TEXTURE0);
+  GLint u_textured = glGetUniformLocation(mesh_program_, "u_textured");
   // Opaque batches first; see-through ones after, blended.
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
+      // Sky last, at the far plane, only where nothing was drawn: no pixel is shaded twice.
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(sky_program_);
+      uniform_mat(sky_program_, "u_inv_view_proj", view_proj.inverse());
+      uniform3(sky_program_, "u_eye", v.eye);
+      uniform3(sky_program_, "u_zenith", rgb(env.sky_zenith));
+      uniform3(sky_program_, "u_horizon", rgb(env.sky_horizon));
+      uniform3(sky_program_, "u_ground", rgb(env.ground));
+      uniform3(sky_program_, "u_to_sun", to_sun);
+      uniform3(sky_program_, "u_sun_color", sun_color);
+      glBindVertexArray(sky_vao_);
+      draw_arrays(GL_TRIANGLES, 0, 3);
+      glUseProgram(mesh_program_);
+      glEnable(GL_CULL_FACE);
+      glDepthFunc(GL_LESS);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -448,12 +535,14 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
     for (const Batch& b : batches_) {
       if (b.translucent != (pass == 1)) continue;
       glBindTexture(GL_TEXTURE_2D, b.texture);
+      glUniform1f(u_textured, b.texture != white_texture_ ? 1.0f : 0.0f);
       bind_instances(*b.mesh, b.first);
       draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
     }
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
 }

@@ -79,6 +79,10 @@ class SceneRenderer {
   bool init(PictureLoader pictures);  // needs a current GL context; false when a shader fails
   void set_shadow_map_size(int pixels) { shadow_size_ = pixels; }
   void set_shadow_distance(float metres) { shadow_distance_ = metres; }
+  // Instances drawn last frame (after culling), for the overlay and tests.
+  std::size_t drawn_instances() const { return drawn_instances_; }
+  // Whether last frame redrew the shadow map (it is kept while casters and sun stand still).
+  bool shadow_redrawn() const { return shadow_redrawn_; }
 
   // Draws into the bound framebuffer of `width` x `height` pixels.
   void render(const RenderScene& scene, int width, int height);
@@ -90,6 +94,8 @@ class SceneRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei index_count = 0;
+    Vec3 centre;       // bounding sphere in mesh space
+    float radius = 0;
     bool ok = false;
   };
   struct Batch {
@@ -98,12 +104,13 @@ class SceneRenderer {
     bool translucent;
     std::size_t first = 0;   // in the instance buffer
     std::size_t count = 0;
-    std::size_t casters = 0;  // the first `casters` instances cast shadows
   };
 
   const GpuMesh& mesh(const std::string& name);
   GLuint texture(const std::string& name);
-  void build_batches(const RenderScene& scene);
+  // Camera batches (what the view can see, near to far) and shadow batches (casters inside the
+  // sun's box), both in one instance buffer.
+  void build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj);
   void bind_instances(const GpuMesh& m, std::size_t first);
   void ensure_shadow_target();
   Mat4 shadow_matrix(const RenderScene& scene) const;
@@ -115,12 +122,17 @@ class SceneRenderer {
   std::size_t instance_capacity_ = 0;
   GLuint white_texture_ = 0;
   GLuint shadow_fbo_ = 0, shadow_texture_ = 0;
-  int shadow_size_ = 2048;
+  int shadow_size_ = 1024;
   int shadow_built_size_ = 0;
-  float shadow_distance_ = 90;
+  float shadow_distance_ = 80;
+  std::size_t drawn_instances_ = 0;
+  // What the shadow map holds: a still scene under a still sun keeps it from frame to frame.
+  std::uint64_t shadow_key_ = 0;
+  bool shadow_redrawn_ = false;
+  std::size_t shadow_first_ = 0, shadow_count_ = 0;
   std::unordered_map<std::string, GpuMesh> meshes_;
   std::unordered_map<std::string, GLuint> textures_;
-  std::vector<Batch> batches_;
+  std::vector<Batch> batches_, shadow_batches_;
   std::vector<float> instance_data_;
 };
 

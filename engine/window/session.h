@@ -27,6 +27,7 @@ struct FrameReport {
   double fps = 0;
   int draw_calls = 0;       // of the last frame
   long long triangles = 0;
+  std::size_t instances = 0;  // meshes drawn after culling
   std::size_t ui_vertices = 0;
 };
 

@@ -116,6 +116,13 @@ TEST_F(GlTest, SceneShowsSkyLitBoxAndItsShadow) {
   int shadowed = brightness(f.at(sx, sy)), lit = brightness(f.at(lx, ly));
   EXPECT_LT(shadowed * 10, lit * 8) << "shadow " << shadowed << " vs lit " << lit;
 
+  // Drawn again from the kept shadow map: the shadow is still there.
+  clear_to(0, 0, 0);
+  r.render(c.scene, w, h);
+  ASSERT_FALSE(r.shadow_redrawn());
+  Frame again = read_frame();
+  EXPECT_LT(brightness(again.at(sx, sy)) * 10, brightness(again.at(lx, ly)) * 8);
+
   // The same scene without the sun's shadows lights that spot like the open ground.
   c.scene.sun->shadows = false;
   clear_to(0, 0, 0);
@@ -130,14 +137,35 @@ TEST_F(GlTest, ThousandsOfBoxesCostOneDrawPerPass) {
   int w = window_->pixel_width(), h = window_->pixel_height();
   RenderScene s = box_scene(w, h).scene;
   s.items.clear();
+  // A tight block of small boxes, all in view and in the sun's shadow box.
   for (int i = 0; i < 2000; ++i)
-    s.items.push_back({"box", "", Mat4::pose({static_cast<float>(i % 50) * 3, 0.5f, static_cast<float>(i / 50) * 3}, {}, {1, 1, 1}),
+    s.items.push_back({"box", "", Mat4::pose({static_cast<float>(i % 50) * 0.2f - 5, 0.05f, static_cast<float>(i / 50) * 0.2f - 4}, {}, {0.1f, 0.1f, 0.1f}),
                        {0.8f, 0.8f, 0.8f, 1}, true});
   frame_stats().reset();
   r.render(s, w, h);
   // Sky, one shadow batch, one colour batch.
   EXPECT_EQ(frame_stats().draw_calls, 3);
+  EXPECT_EQ(r.drawn_instances(), 2000u);
   EXPECT_EQ(frame_stats().triangles, 1 + 2 * 2000 * 12);
+
+  // A still frame keeps its shadow map: the colour pass alone is drawn.
+  frame_stats().reset();
+  r.render(s, w, h);
+  EXPECT_FALSE(r.shadow_redrawn());
+  EXPECT_EQ(frame_stats().draw_calls, 2);
+  // One box moving redraws it.
+  s.items[7].model.m[12] += 0.05f;
+  r.render(s, w, h);
+  EXPECT_TRUE(r.shadow_redrawn());
+
+  // Behind the camera and far from the sun's box: culled from both passes.
+  for (auto& item : s.items) item.model.m[14] -= 400;
+  frame_stats().reset();
+  r.render(s, w, h);
+  EXPECT_EQ(r.drawn_instances(), 0u);
+  EXPECT_TRUE(r.shadow_redrawn()) << "the casters left: the map is cleared";
+  EXPECT_EQ(frame_stats().draw_calls, 1);
+  EXPECT_EQ(frame_stats().triangles, 1);
 }
 
 TEST_F(GlTest, UnknownMeshIsSkippedNotFatal) {
