@@ -144,6 +144,29 @@ PathRef split_ref(std::string_view text) {
   return {text, {}};
 }
 
+// What a value is for, in messages; a field's name is only put together when there is an error.
+struct What {
+  What(const char* text) : text(text) {}
+  What(std::string_view text) : text(text) {}
+  What(std::string_view field, std::string_view type) : field(field), type(type) {}
+  std::string_view text, field, type;
+};
+
+}  // namespace
+}  // namespace engine::scenefile
+
+template <>
+struct fmt::formatter<engine::scenefile::What> : fmt::formatter<std::string_view> {
+  template <typename Context>
+  auto format(const engine::scenefile::What& w, Context& ctx) const {
+    if (w.field.empty()) return fmt::formatter<std::string_view>::format(w.text, ctx);
+    return fmt::format_to(ctx.out(), "field '{}' of '{}'", w.field, w.type);
+  }
+};
+
+namespace engine::scenefile {
+namespace {
+
 Value shift_placeholders(const Value& v, std::size_t objects, std::size_t components) {
   if (auto* h = v.get_if<ObjectHandle>())
     return h->id != Id{} ? ObjectHandle{Id{h->id.index + static_cast<std::uint32_t>(objects), 0}} : *h;
@@ -276,7 +299,7 @@ class Checker {
   // --- values
 
   // [x, y, z]; UI sizes and anchors are flat, so [x, y] reads with z = 0.
-  std::optional<Vec3> numbers3(const YamlNode& n, std::string_view what) {
+  std::optional<Vec3> numbers3(const YamlNode& n, const What& what) {
     if (n.type != NodeType::sequence || (n.items.size() != 3 && n.items.size() != 2)) {
       error(n, "{} needs two or three numbers [x, y] or [x, y, z], got {}", what, describe(n));
       return std::nullopt;
@@ -290,7 +313,7 @@ class Checker {
     return Vec3{v[0], v[1], v[2]};
   }
 
-  std::optional<double> finite_number(const YamlNode& n, std::string_view what, bool as_float = true) {
+  std::optional<double> finite_number(const YamlNode& n, const What& what, bool as_float = true) {
     auto d = read_number(n);
     if (!d) {
       error(n, "{} needs a number, got {}", what, describe(n));
@@ -303,7 +326,7 @@ class Checker {
     return d;
   }
 
-  std::optional<std::string> text(const YamlNode& n, std::string_view what) {
+  std::optional<std::string> text(const YamlNode& n, const What& what) {
     if (n.type != NodeType::scalar) {
       error(n, "{} needs a string, got {}", what, describe(n));
       return std::nullopt;
@@ -312,7 +335,7 @@ class Checker {
   }
 
   // A value of one of the plain kinds (not references, lists or events).
-  std::optional<Value> convert(const YamlNode& n, Kind kind, std::string_view what) {
+  std::optional<Value> convert(const YamlNode& n, Kind kind, const What& what) {
     switch (kind) {
       case Kind::boolean:
         if (auto b = read_bool(n)) return Value(*b);
@@ -551,7 +574,7 @@ class Checker {
 
   void field(std::uint32_t component, const FieldInfo& f, const YamlNode& v, std::uint32_t vi) {
     ComponentDesc& c = scene_->components[component];
-    const std::string what = fmt::format("field '{}' of '{}'", f.name, c.type->name);
+    const What what(f.name, c.type->name);
     if (f.kind == Kind::event) {
       events(component, f, v, what);
       return;
@@ -602,7 +625,7 @@ class Checker {
   }
 
   // A path (checked later) or null for none.
-  bool reference_text(const YamlNode& v, std::string_view what) {
+  bool reference_text(const YamlNode& v, const What& what) {
     if (v.type == NodeType::null) return true;
     if (v.type != NodeType::scalar || v.text.empty() || v.text[0] != '/') {
       error(v, "{} needs an object path like /Parent/Child, got {}", what, describe(v));
@@ -611,7 +634,7 @@ class Checker {
     return true;
   }
 
-  void events(std::uint32_t component, const FieldInfo& f, const YamlNode& v, const std::string& what) {
+  void events(std::uint32_t component, const FieldInfo& f, const YamlNode& v, const What& what) {
     if (!f.events) {
       error(v, "{} cannot be set", what);
       return;
@@ -816,7 +839,8 @@ class Checker {
         error(arg, "{} takes no argument", owner);
         return;
       }
-      auto v = convert(arg, argument, fmt::format("the argument of {}", owner));
+      const std::string what = fmt::format("the argument of {}", owner);
+      auto v = convert(arg, argument, What(std::string_view(what)));
       if (!v) return;
       b.argument = std::move(*v);
     }

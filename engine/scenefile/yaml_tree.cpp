@@ -22,11 +22,16 @@ class ViewBuffer : public std::streambuf {
 
 class TreeBuilder : public YAML::EventHandler {
  public:
-  TreeBuilder(YamlDoc& doc, std::vector<YamlError>& errors) : doc_(doc), errors_(errors) {}
+  TreeBuilder(std::string_view text, YamlDoc& doc, std::vector<YamlError>& errors)
+      : text_(text), doc_(doc), errors_(errors) {}
 
   void OnDocumentStart(const YAML::Mark& mark) override { note(mark); }
   void OnDocumentEnd() override {}
-  void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { add(YamlNode::Type::null, mark); }
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t) override {
+    // yaml-cpp marks an empty value with the token after it, often on a later line.
+    const bool written = !mark.is_null() && mark.pos >= 0 && null_literal_at(text_, static_cast<std::size_t>(mark.pos));
+    add(YamlNode::Type::null, written ? mark : YAML::Mark::null_mark());
+  }
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
     // Expanding aliases could multiply a small file into a huge scene; scene files do not need them.
     std::uint32_t n = add(YamlNode::Type::null, mark);
@@ -70,6 +75,7 @@ class TreeBuilder : public YAML::EventHandler {
     if (!open_.empty()) open_.pop_back();
   }
 
+  std::string_view text_;
   YamlDoc& doc_;
   std::vector<YamlError>& errors_;
   std::vector<std::uint32_t> open_;
@@ -99,12 +105,17 @@ class DocumentSpotter : public YAML::EventHandler {
 }  // namespace
 
 bool parse_yaml(std::string_view text, YamlDoc& doc, std::vector<YamlError>& errors) {
+  if (parse_yaml_fast(text, doc)) return true;
+  return parse_yaml_cpp(text, doc, errors);
+}
+
+bool parse_yaml_cpp(std::string_view text, YamlDoc& doc, std::vector<YamlError>& errors) {
   doc = {};
   ViewBuffer buffer(text);
   std::istream in(&buffer);
   try {
     YAML::Parser parser(in);
-    TreeBuilder builder(doc, errors);
+    TreeBuilder builder(text, doc, errors);
     if (!parser.HandleNextDocument(builder)) return true;  // empty: the caller says what is missing
     DocumentSpotter spotter;
     if (parser.HandleNextDocument(spotter))

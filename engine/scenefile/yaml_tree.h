@@ -32,7 +32,17 @@ struct YamlDoc {
 };
 
 // Parses the first document of `text`. Syntax errors, aliases and further documents are reported
-// in `errors`; false when there is no usable tree (a syntax error).
+// in `errors`; false when there is no usable tree (a syntax error). Plain files take the quick
+// reader, everything else yaml-cpp.
 bool parse_yaml(std::string_view text, YamlDoc& doc, std::vector<YamlError>& errors);
+
+// The two readers on their own (tests, the fuzz target and the benchmark compare them). The quick
+// one returns false, having reported nothing, for any text it leaves to yaml-cpp.
+bool parse_yaml_cpp(std::string_view text, YamlDoc& doc, std::vector<YamlError>& errors);
+bool parse_yaml_fast(std::string_view text, YamlDoc& doc);
+
+// Whether a null written out ("~", "null") starts at `pos`. A null that nobody wrote (an empty
+// value) takes the position of the node before it, so that a message points at its key.
+bool null_literal_at(std::string_view text, std::size_t pos);
 
 }  // namespace engine::scenefile::detail

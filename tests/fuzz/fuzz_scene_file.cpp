@@ -1,13 +1,34 @@
 // Any bytes as a scene file: checking must report errors and never crash, and whatever passes the
-// check must build, fire its events and spawn copies cleanly.
+// check must build, fire its events and spawn copies cleanly. The quick YAML reader must agree
+// with yaml-cpp on every text it accepts.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "engine/base/log.h"
 #include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/yaml_tree.h"
 
 namespace {
+
+namespace yt = engine::scenefile::detail;
+
+// Wherever the quick reader accepts a text, yaml-cpp must read the very same tree from it.
+void compare_readers(std::string_view text) {
+  yt::YamlDoc quick;
+  if (!yt::parse_yaml_fast(text, quick)) return;
+  yt::YamlDoc reference;
+  std::vector<yt::YamlError> errors;
+  if (!yt::parse_yaml_cpp(text, reference, errors) || !errors.empty()) __builtin_trap();
+  if (quick.nodes.size() != reference.nodes.size() || (!quick.empty() && quick.root != reference.root)) __builtin_trap();
+  for (std::size_t i = 0; i < quick.nodes.size(); ++i) {
+    const yt::YamlNode& a = quick.nodes[i];
+    const yt::YamlNode& b = reference.nodes[i];
+    if (a.type != b.type || a.plain != b.plain || a.text != b.text || a.line != b.line || a.column != b.column ||
+        a.items != b.items)
+      __builtin_trap();
+  }
+}
 
 class FuzzTarget : public engine::Component {
  public:
@@ -73,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   engine::log::clear_capture();
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  compare_readers(text);
   std::vector<std::string> errors;
   auto scene = engine::scenefile::parse(text, "fuzz.yaml", errors);
   if (!scene) {
