@@ -25,14 +25,6 @@ int kind_rank(ContactEvent::Kind k) {
 struct TriggerQuery final : btCollisionWorld::ContactResultCallback {
   TriggerQuery(const World::Impl& w, const Collider& trigger) : w(w), trigger(trigger) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (static_cast<ObjectKind>(object->getUserIndex2()) != ObjectKind::body) return false;
-    auto id = static_cast<std::uint32_t>(object->getUserIndex());
-    if (id == trigger.owner.value) return false;
-    return !w.bodies[id]->is_static();
-  }
-
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0) return 0;
@@ -88,12 +80,34 @@ void World::Impl::gather_events() {
 
 void World::Impl::gather_triggers(std::vector<ContactEvent>& out) {
   std::vector<TriggerPair> now;
+  // Triggers see only bodies that move (dynamic and kinematic), which are few next to the static
+  // city: test the bounds of those against each trigger's instead of walking the broadphase once
+  // per trigger. The bounds are taken where the bodies are now, after the step has moved them.
+  struct Mover {
+    btCollisionObject* object;
+    std::uint32_t body;
+    btVector3 lo, hi;
+  };
+  std::vector<Mover> movers;
+  if (!triggers.empty())
+    for (const auto& b : bodies) {
+      if (!b || !b->in_world || b->is_static() || b->children.empty()) continue;
+      Mover m{b->rigid.get(), b->id.value, {}, {}};
+      b->rigid->getCollisionShape()->getAabb(b->rigid->getWorldTransform(), m.lo, m.hi);
+      movers.push_back(m);
+    }
   for (ColliderId tid : triggers) {
     const Collider& t = *colliders[tid.value];
     if (!effectively_enabled(t)) continue;
-    t.object->setWorldTransform(collider_world(t));
+    // A static trigger's query object was placed when it was made and never moves.
+    if (t.owner.valid()) t.object->setWorldTransform(collider_world(t));
+    btVector3 lo, hi;
+    t.shape->getAabb(t.object->getWorldTransform(), lo, hi);
+    auto near = [&](const Mover& m) { return m.body != t.owner.value && TestAabbAgainstAabb2(lo, hi, m.lo, m.hi); };
+    if (std::none_of(movers.begin(), movers.end(), near)) continue;
     TriggerQuery query(*this, t);
-    world->contactTest(t.object.get(), query);
+    for (const Mover& m : movers)
+      if (near(m)) world->contactPairTest(t.object.get(), m.object, query);
     if (query.found.empty()) continue;
     std::sort(query.found.begin(), query.found.end());
     query.found.erase(std::unique(query.found.begin(), query.found.end()), query.found.end());
