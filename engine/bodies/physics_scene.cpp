@@ -9,6 +9,22 @@ namespace {
 
 bool same_pose(Vec3 a, Quat qa, Vec3 b, Quat qb) { return a == b && qa == qb; }
 
+// Where a static box's object sits, folded down from its root: every static box is checked every
+// step, and boxes under one parent share its placement, so it is worked out once per parent.
+struct Placement {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale{1, 1, 1};
+};
+Placement place_in(const Placement& parent, const Transform& local) {
+  Vec3 p{local.position.x * parent.scale.x, local.position.y * parent.scale.y, local.position.z * parent.scale.z};
+  return {parent.position + parent.rotation.rotate(p), parent.rotation * local.rotation,
+          {parent.scale.x * local.scale.x, parent.scale.y * local.scale.y, parent.scale.z * local.scale.z}};
+}
+Placement placement_of(const GameObject* o) {
+  return o ? place_in(placement_of(o->parent()), o->local()) : Placement{};
+}
+
 // The live components of an object, taken before any callback runs.
 std::vector<Id> live_components(const GameObject& o) {
   std::vector<Id> ids;
@@ -117,7 +133,8 @@ void PhysicsScene::attach(BoxCollider& box) {
     d.rotation = o.rotation();
     box.collider_ = bodies_.add_box(physics::no_body, d);
     box.body_ = nullptr;
-    statics_.push_back({box.id(), o.position(), o.rotation()});
+    Placement at = placement_of(&o);
+    statics_.push_back({box.id(), at.position, at.rotation});
   }
   colliders_[box.collider_.value] = box.id();
 }
@@ -153,10 +170,18 @@ void PhysicsScene::sync_in() {
   }
   // Static boxes follow their objects when a script moves them (rare: markers placed at run time).
   std::vector<BoxCollider*> moved;
+  const GameObject* parent = nullptr;
+  Placement parent_at;
   for (StaticLink& s : statics_) {
     auto* box = static_cast<BoxCollider*>(world_.resolve_component(s.component));
-    if (box && !same_pose(box->object().position(), box->object().rotation(), s.position, s.rotation))
-      moved.push_back(box);
+    if (!box) continue;
+    const GameObject& o = box->object();
+    if (o.parent() != parent || !parent) {
+      parent = o.parent();
+      parent_at = placement_of(parent);
+    }
+    Placement at = place_in(parent_at, o.local());
+    if (!same_pose(at.position, at.rotation, s.position, s.rotation)) moved.push_back(box);
   }
   for (BoxCollider* box : moved) {
     detach(*box);
