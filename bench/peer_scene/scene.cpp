@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/bodies/physics_scene.h"
+#include "vehicle/car.h"
 
 namespace peer {
 namespace {
@@ -26,33 +27,27 @@ constexpr float max_steer_rad = 0.6f;
 constexpr float max_wheel_force_n = 4000;
 constexpr float rad_to_deg = 57.29577951308232f;
 
-// The peer's car: four wheels on a 1.8 x 1 x 4 m box whose centre is the body's origin.
-engine::physics::VehicleTuning peer_tuning() {
-  engine::physics::VehicleTuning t;
-  t.half_track_m = 0.9f;
-  t.front_axle_z_m = 1.4f;
-  t.rear_axle_z_m = -1.4f;
-  t.connection_height_m = -0.3f;
-  t.wheel_radius_m = 0.4f;
-  t.suspension_rest_length_m = 0.3f;
-  t.max_suspension_travel_m = 0.3f;
-  t.suspension_stiffness = 40;
-  t.damping_compression = 0.88f;
-  t.damping_relaxation = 0.88f;
-  t.max_suspension_force_n = 20000;
-  t.friction_slip_front = 10.5f;
-  t.friction_slip_rear = 10.5f;
-  t.roll_influence = 0.1f;
-  t.drive = engine::physics::VehicleTuning::Drive::rear;
-  t.max_engine_force_n = 2 * max_wheel_force_n;  // shared by the two rear wheels
-  t.brake_force_n = 2 * max_wheel_force_n;
-  t.coast_brake_force_n = 0;
-  t.max_steer_deg = max_steer_rad * rad_to_deg;
-  t.high_speed_steer_fraction = 1;  // the peer steers the same at every speed
-  t.steer_rate_deg_s = 1e6f;        // and turns its wheels at once
-  t.downforce_coefficient = 0;
-  t.centre_of_mass = {0, 0, 0};
-  return t;
+// The peer's car on the game's Car: four wheels on a 1.8 x 1 x 4 m box whose centre is the body's
+// origin, rear drive, steering in radians up to 0.6 and engine force per rear wheel up to 4000 N.
+// The Car keeps its own suspension damping, travel and centre of mass; the rest is the peer's.
+void tune_like_the_peer(vehicle::Car& car) {
+  car.drive = "rear";
+  car.engine_force = 2 * max_wheel_force_n;  // shared by the two rear wheels
+  car.brake_force = 2 * max_wheel_force_n;
+  car.max_steer = max_steer_rad * rad_to_deg;
+  car.high_speed_steer = 1;  // the peer steers the same at every speed
+  car.front_grip = 10.5f;
+  car.rear_grip = 10.5f;
+  car.downforce = 0;
+  car.anti_roll = 0.9f;   // roll influence 0.1
+  car.slide_limit = 0;    // the peer has no slide assist
+  car.half_track = 0.9f;
+  car.front_axle = 1.4f;
+  car.rear_axle = -1.4f;
+  car.wheel_radius = 0.4f;
+  car.connection_height = -0.3f;
+  car.suspension_length = 0.3f;
+  car.suspension_stiffness = 40;
 }
 
 float wrap_angle(double a) {
@@ -156,25 +151,17 @@ void Zone::on_trigger_leave(GameObject&) {
   if (PeerMain* s = stats.get()) ++s->triggers_exited;
 }
 
-engine::physics::World& Driver::bodies() const {
-  return object().world().system<engine::PhysicsScene>().bodies();
-}
-
-void Driver::build_vehicle() {
-  body_ = object().get<engine::Rigidbody>();
-  if (body_ && body_->body()) vehicle_ = bodies().create_vehicle(body_->body(), peer_tuning());
-}
-
 double Driver::laps() const { return lap_angle_ / tau; }
 
 Vec3 Driver::velocity() const {
-  engine::Rigidbody* rb = body_.get();
+  vehicle::Car* c = car.get();
+  engine::Rigidbody* rb = c ? c->body() : nullptr;
   return rb ? rb->velocity() : Vec3{};
 }
 
 void Driver::on_physics() {
-  engine::Rigidbody* rb = body_.get();
-  if (!rb || !vehicle_) return;
+  vehicle::Car* c = car.get();
+  if (!c) return;
   const GameObject& o = object();
   Vec3 p = o.position();
   Quat q = o.rotation();
@@ -187,8 +174,12 @@ void Driver::on_physics() {
   Vec3 target{ring_radius * static_cast<float>(std::cos(ahead)), p.y, ring_radius * static_cast<float>(std::sin(ahead))};
   Vec3 local = q.conjugate().rotate(target - p);
   float steer_rad = std::clamp(1.5f * std::atan2(local.x, local.z), -max_steer_rad, max_steer_rad);
-  float wheel_force = std::clamp((target_speed - rb->velocity().length()) * 1500.0f, -2000.0f, 4000.0f);
-  bodies().set_controls(vehicle_, wheel_force / max_wheel_force_n, steer_rad / max_steer_rad, 0, false);
+  float wheel_force = std::clamp((target_speed - velocity().length()) * 1500.0f, -2000.0f, 4000.0f);
+  engine::DriveInput in;
+  in.throttle = wheel_force / max_wheel_force_n;
+  in.steer = steer_rad / max_steer_rad;
+  // After the Car's own tick (it ticks first, with no player input): this step's controls are ours.
+  c->steer_by(in);
 }
 
 void Roamer::on_physics() {
@@ -319,7 +310,9 @@ void build_physics(engine::World& world, PeerMain& main, GameObject* root, const
   car_body->mass = 1000;
   car_body->drag = default_damp;
   car_body->angular_drag = default_damp;
+  tune_like_the_peer(*car->add<vehicle::Car>());
   auto* driver = car->add<Driver>();
+  driver->car = car->get<vehicle::Car>();
   driver->ring_radius = static_cast<float>(ring);
   driver->target_speed = static_cast<float>(o.car_speed);
   main.driver = driver;
@@ -359,7 +352,6 @@ PeerMain* build_scene(engine::World& world, const Options& o) {
   world.end_construction();
 
   world.system<engine::PhysicsScene>().flush();
-  if (Driver* d = main->driver.get()) d->build_vehicle();
   main->start_blinking();
   main->build_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return main;

@@ -15,6 +15,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "options.h"
+#include "vehicle/car.h"
 
 namespace peer {
 
@@ -70,23 +71,21 @@ class Zone : public engine::Component {
   void on_trigger_leave(engine::GameObject& other) override;
 };
 
-// Drives the car round the ring by pure pursuit of the ring point 8 m ahead, every physics step.
+// Drives the Car on its object round the ring by pure pursuit of the ring point 8 m ahead, every
+// physics step, through the Car's AI entry (steer_by).
 class Driver : public engine::Component {
  public:
   float ring_radius = 40;
   float target_speed = 12;  // m/s
+  engine::Ref<vehicle::Car> car;
 
   double laps() const;
   double max_off_ring_m() const { return max_off_ring_m_; }
   engine::Vec3 velocity() const;
-  void build_vehicle();
 
   void on_physics() override;
 
  private:
-  engine::physics::World& bodies() const;
-  engine::Ref<engine::Rigidbody> body_;
-  engine::physics::VehicleId vehicle_;
   double lap_angle_ = 0;
   double last_angle_ = 0;
   double max_off_ring_m_ = 0;
