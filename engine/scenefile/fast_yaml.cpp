@@ -85,6 +85,17 @@ class FastReader {
   struct Bail {};
   [[noreturn]] static void bail() { throw Bail{}; }
 
+  // Deep nesting ("[[[[...") is left to yaml-cpp, which stops it with a message, rather than
+  // risking the stack here.
+  static constexpr int kMaxDepth = 256;
+  struct Deeper {
+    explicit Deeper(int& depth) : depth_(depth) {
+      if (++depth_ > kMaxDepth) bail();
+    }
+    ~Deeper() { --depth_; }
+    int& depth_;
+  };
+
   std::size_t next_content(std::size_t from) const {
     while (from < lines_.size() && lines_[from].blank) ++from;
     return from;
@@ -158,6 +169,7 @@ class FastReader {
 
   // A block node whose first character is at p_, at `indent`.
   std::uint32_t block(int indent) {
+    Deeper guard(depth_);
     if (dash_at(p_)) return block_sequence(indent);
     if (key_colon(p_)) return block_mapping(indent);
     std::uint32_t n = inline_value(false);
@@ -250,6 +262,7 @@ class FastReader {
 
   // A scalar or flow collection within the current line, starting at p_.
   std::uint32_t inline_value(bool flow) {
+    Deeper guard(depth_);
     const char c = *p_;
     switch (c) {
       case '[': return flow_sequence();
@@ -399,6 +412,7 @@ class FastReader {
   std::vector<Line> lines_;
   std::size_t li_ = 0;
   const char* p_ = nullptr;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@
 //           other: /Other:Probe    #   there, or path:Type to name it
 //           speed: 3               # bool, int, float (an int fits a float), string
 //           tint: [1, 0.5, 0, 1]   # colour rgba or rgb, or "#rrggbb" / "#rrggbbaa"
-//           offset: [0, 1, 0]      # vector; a rotation field takes Euler degrees [x, y, z]
+//           offset: [0, 1, 0]      # vector ([x, y] means z = 0); a rotation field takes Euler degrees
 //           items: [/A, /B]        # list fields: a sequence of the element kind
 //           onClick:               # event list: component handlers, or SetActive on an object
 //             - {target: /Canvas/Menu, component: MainMenu, handler: levelfuntion, arg: 3}
@@ -37,7 +37,7 @@
 // YAML fail the whole file; every error is reported as `file:line:column: message`.
 //
 // The checked form (Scene) is plain data and is built into a world as often as needed, so a
-// scene that is loaded again is not parsed again.
+// scene that is loaded again is not parsed again. docs/scene-files.md says more.
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>

@@ -1,5 +1,9 @@
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/scenefile/yaml_tree.h"
 
@@ -123,6 +127,38 @@ TEST(YamlReaders, SceneShapedFilesTakeTheQuickReaderAndTheRestFallBack) {
     EXPECT_EQ(ok_both, ok_reference);
     EXPECT_EQ(errors_both.size(), errors_reference.size());
     EXPECT_EQ(difference(both, reference), "") << "the fall back is yaml-cpp's reading";
+  }
+}
+
+TEST(YamlReaders, EveryShippedSceneFileReadsTheSameWithBothReaders) {
+  const std::filesystem::path scenes = std::filesystem::path(CITYDRIVE_SOURCE_DIR) / "content" / "scenes";
+  if (!std::filesystem::exists(scenes)) GTEST_SKIP() << "no content/scenes";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scenes)) {
+    if (entry.path().extension() != ".yaml") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    YamlDoc quick, reference;
+    std::vector<YamlError> errors;
+    ASSERT_TRUE(yt::parse_yaml_cpp(text.str(), reference, errors));
+    if (yt::parse_yaml_fast(text.str(), quick)) {
+      EXPECT_EQ(difference(quick, reference), "");
+    }
+  }
+}
+
+TEST(YamlReaders, DeepNestingFailsWithAMessageInsteadOfExhaustingTheStack) {
+  std::string flow = "a: " + std::string(100000, '[');
+  std::string block;
+  for (int i = 0; i < 3000; ++i) block += std::string(static_cast<std::size_t>(i), ' ') + "k:\n";
+  for (const std::string& text : {flow, block}) {
+    YamlDoc doc;
+    std::vector<YamlError> errors;
+    EXPECT_FALSE(yt::parse_yaml_fast(text, doc));
+    yt::parse_yaml(text, doc, errors);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].message.find("malformed YAML"), std::string::npos) << errors[0].message;
   }
 }
 
