@@ -1,6 +1,9 @@
 // The vehicle controller's globals as console statics: `vehicle.preset`, `vehicle.override`,
-// `vehicle.inputmode` and `vehicle.camera` (the active player camera's rig, whose `.target`,
-// `.distance` and `.height` read and write as fields).
+// `vehicle.inputmode`, `vehicle.camera` (the active player camera's rig, whose `.target`,
+// `.distance` and `.height` read and write as fields) and `vehicle.walk` (walking input).
+#include <algorithm>
+
+#include "engine/components/player_input.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "vehicle/car_camera.h"
@@ -14,6 +17,12 @@ namespace {
 class VehicleGlobals : public engine::Component {
   virtual void statics_only() = 0;
 };
+
+// What the console last asked for on foot (the input keeps no reading of one source).
+engine::Vec3& console_walk() {
+  static engine::Vec3 held;
+  return held;
+}
 
 engine::StaticInfo int_static(std::string name, int lo, int hi, std::function<int()> get, std::function<void(int)> set) {
   engine::StaticInfo s;
@@ -53,6 +62,22 @@ const engine::Registration<VehicleGlobals> globals_type("vehicle", [](auto&) {
   };
   cam.set = [](const engine::Value&) {};  // which rig is active follows the cameras themselves
   info.statics.push_back(std::move(cam));
+  // Walking from the console, as `drive` drives: (strafe, forward, run 0|1), held until changed.
+  engine::StaticInfo walk;
+  walk.name = "walk";
+  walk.kind = engine::Kind::vector;
+  walk.get = [] { return engine::Value(console_walk()); };
+  walk.set = [](const engine::Value& v) {
+    engine::World* w = engine::World::current();
+    auto* p = v.get_if<engine::Vec3>();
+    if (!w || !p) return;
+    engine::WalkInput in;
+    in.move = {std::clamp(p->x, -1.0f, 1.0f), std::clamp(p->y, -1.0f, 1.0f)};
+    in.run = p->z > 0.5f;
+    engine::player_input(*w).set_walk(engine::PlayerInput::console, in);
+    console_walk() = {in.move.x, in.move.y, in.run ? 1.0f : 0.0f};
+  };
+  info.statics.push_back(std::move(walk));
 });
 
 }  // namespace
