@@ -336,7 +336,8 @@ struct Commands {
       float* input = what == "throttle" ? &d.throttle : what == "steer" ? &d.steer : what == "brake" ? &d.brake : nullptr;
       if (!input) fail(fmt::format("drive has no input named {} (throttle, steer, brake, handbrake)", what));
       const double v = number_arg(i + 1, what);
-      if (!(v >= -1 && v <= 1)) fail(fmt::format("{} is from -1 to 1", what));
+      const double low = input == &d.brake ? 0 : -1;  // a pedal pressed backwards means nothing
+      if (!(v >= low && v <= 1)) fail(fmt::format("{} is from {} to 1", what, low));
       *input = static_cast<float>(v);
     }
     host().set_drive_input(d);

@@ -42,6 +42,9 @@ GameHost::GameHost(HostSettings settings, std::unique_ptr<engine::Platform> plat
     adservice::apply_fill_setting(fill, "rewarded", ads.rewarded);
   };
   hooks.ad_fill(ads_);
+  hooks.drive = [this](const DriveInput& input) {
+    engine::player_input(world_).set_drive(engine::PlayerInput::console, input);
+  };
   if (!settings_.content_dir.empty()) {
     // Audio sources name the generated sounds; their lengths give headless runs the same timing.
     engine::window::register_generated_clips();

@@ -41,7 +41,8 @@ bool valid_ad_setting(const std::string& format, const std::string& answer);
 
 // Where pieces that come later plug in; each is optional.
 struct HostHooks {
-  // The vehicle controller hears the held driving inputs whenever they change.
+  // Where the console's held driving inputs go whenever they change (by default the player
+  // input's console source, which the vehicle controller reads).
   std::function<void(const DriveInput&)> drive;
   // The ad service: its calls in order, and the answer it should give (the house ad service's by
   // default).

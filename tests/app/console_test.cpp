@@ -89,6 +89,7 @@ TEST(Console, AScriptThatCannotRunStopsWithFileAndLine) {
       {"boot\nset @Gadget.count \"many\"\n", "t.scn:2: cannot set @Gadget.count: count needs a whole number, not a string"},
       {"boot\nplace /Car0 on /Car1\n", "t.scn:2: usage: place PATH at PATH2"},
       {"drive throttle 2\n", "t.scn:1: throttle is from -1 to 1"},
+      {"drive brake -0.5\n", "t.scn:1: brake is from 0 to 1"},
       {"drive gear 1\n", "t.scn:1: drive has no input named gear (throttle, steer, brake, handbrake)"},
       {"focus away\n", "t.scn:1: usage: focus lost | focus gained"},
       {"ads rewarded maybe\n", "t.scn:1: usage: ads interstitial ready|none | ads rewarded watch|close|unavailable"},
@@ -266,6 +267,17 @@ expect clock == "638000000000000000"
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_EQ(fills[1].interstitial, "none");
   EXPECT_EQ(fills[1].rewarded, "close");
+}
+
+TEST(Console, DrivingInputsReachThePlayerInputsConsoleSource) {
+  auto host = make_host();
+  RunResult r = run(*host, "boot\ndrive throttle 0.5 steer 1 brake 0.25 handbrake 1\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  engine::PlayerInput& input = engine::player_input(host->world());
+  EXPECT_EQ(input.drive(engine::PlayerInput::console), (engine::DriveInput{0.5f, 1, 0.25f, true}));
+  EXPECT_EQ(input.drive(engine::PlayerInput::keys_and_pad), engine::DriveInput{}) << "only the console's own";
+  r = run(*host, "drive\n");
+  EXPECT_EQ(input.drive(engine::PlayerInput::console), engine::DriveInput{});
 }
 
 TEST(Console, TheHouseAdServiceAnswersAsSetAndItsCallsRead) {
