@@ -84,6 +84,13 @@ CarCamera* active_camera_rig(engine::World& world) {
   return first;
 }
 
+void frame_active_camera(engine::World& world, float distance, float height) {
+  if (CarCamera* rig = active_camera_rig(world)) {
+    rig->distance = distance;
+    rig->height = height;
+  }
+}
+
 namespace {
 const engine::Registration<CarCamera> car_camera_type("CarCamera", [](auto& t) {
   t.field("target", &CarCamera::target);

@@ -42,4 +42,8 @@ class CarCamera : public engine::Component {
 // the first live CarCamera; null when there is none.
 CarCamera* active_camera_rig(engine::World& world);
 
+// The car camera framing the game applies per car: the active rig's distance and height; nothing
+// happens when no rig is live.
+void frame_active_camera(engine::World& world, float distance, float height);
+
 }  // namespace vehicle

@@ -57,8 +57,22 @@ engine::DriveInput DrivingControls::input() const {
   return in;
 }
 
+void DrivingControls::centre() {
+  for (const auto& s : {wheel, tilt})
+    if (engine::Slider* slider = s.get()) slider->set_value(0.5f);
+}
+
+void DrivingControls::on_enable() {
+  shown_mode_ = -1;
+  show_mode();
+}
+
 void DrivingControls::show_mode() {
   InputMode m = settings().input_mode;
+  if (static_cast<int>(m) != shown_mode_) {
+    centre();
+    shown_mode_ = static_cast<int>(m);
+  }
   show(buttons_group, m == InputMode::touch_buttons);
   show(tilt_group, m == InputMode::tilt);
   show(wheel_group, m == InputMode::steering_wheel);

@@ -10,7 +10,8 @@
 //   steering wheel (2): gas, brake, handbrake; steering from the `wheel` dragged sideways by a
 //                      finger (its Slider's value, 0.5 straight ahead).
 // The groups of the other modes are hidden, the active mode's group shown, every frame, so a mode
-// chosen in the menu shows at once. Hidden or disabled, the controls let go of the car.
+// chosen in the menu shows at once; the wheel and the pad start straight ahead whenever the
+// controls come up or the mode changes. Hidden or disabled, the controls let go of the car.
 //
 // WalkPad: hold buttons up, down, left, right and run for walking on foot.
 #include <optional>
@@ -46,11 +47,14 @@ class DrivingControls : public engine::Component {
   float steering() const;
   engine::DriveInput input() const;
 
+  void on_enable() override;
   void on_frame() override;
   void on_disable() override;
 
  private:
   void show_mode();
+  void centre();
+  int shown_mode_ = -1;
 };
 
 class WalkPad : public engine::Component {

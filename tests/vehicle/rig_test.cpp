@@ -100,9 +100,14 @@ TEST_F(RigTest, TheActiveRigIsTheOneOfTheDrawingCamera) {
   EXPECT_EQ(active_camera_rig(world), high);
   high->object().get<engine::Camera>()->set_enabled(false);
   EXPECT_EQ(active_camera_rig(world), low);
+  frame_active_camera(world, 6.39f, 1.0f);
+  EXPECT_FLOAT_EQ(low->distance, 6.39f);
+  EXPECT_FLOAT_EQ(low->height, 1.0f);
+  EXPECT_FLOAT_EQ(high->distance, CarCamera{}.distance) << "only the active player camera is framed";
   high->object().set_active(false);
   low->set_enabled(false);
   EXPECT_EQ(active_camera_rig(world), nullptr);
+  frame_active_camera(world, 8.08f, 1.6f);  // no rig: nothing to frame, nothing breaks
 }
 
 // The console reads `vehicle.NAME` as statics of the type "vehicle".

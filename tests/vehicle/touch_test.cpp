@@ -49,6 +49,23 @@ TEST_F(TouchTest, ShowsOnlyTheActiveModesWidgets) {
   }
 }
 
+TEST_F(TouchTest, WheelAndPadStartStraightAhead) {
+  controls->wheel->set_value(1);  // sliders start full up
+  controls->tilt->set_value(0);
+  controls->set_enabled(false);
+  controls->set_enabled(true);
+  EXPECT_FLOAT_EQ(controls->wheel->value(), 0.5f);
+  EXPECT_FLOAT_EQ(controls->tilt->value(), 0.5f);
+  settings().input_mode = InputMode::steering_wheel;
+  run(1.0 / 60);
+  controls->wheel->set_value(0.9f);
+  run(1.0 / 60);
+  EXPECT_GT(touch().steer, 0.5f);
+  settings().input_mode = InputMode::tilt;
+  run(1.0 / 60);
+  EXPECT_FLOAT_EQ(controls->wheel->value(), 0.5f) << "a mode change starts straight again";
+}
+
 TEST_F(TouchTest, HoldButtonsDriveWhileHeld) {
   settings().input_mode = InputMode::touch_buttons;
   run(1.0 / 60);
