@@ -94,28 +94,41 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   if (!world_->constructing()) update_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 
-Vec3 GameObject::lossy_scale() const {
-  Vec3 s = local_.scale;
-  for (const GameObject* p = parent_; p; p = p->parent_) s = {s.x * p->local_.scale.x, s.y * p->local_.scale.y, s.z * p->local_.scale.z};
-  return s;
+GameObject::WorldPose GameObject::world_pose() const {
+  // Fold from the top down: world = parent world * local.
+  const GameObject* chain[64];
+  int depth = 0;
+  for (const GameObject* o = this; o && depth < 64; o = o->parent_) chain[depth++] = o;
+  WorldPose w;
+  for (int i = depth - 1; i >= 0; --i) {
+    const Transform& l = chain[i]->local_;
+    w.position = w.position + w.rotation.rotate({l.position.x * w.scale.x, l.position.y * w.scale.y,
+                                                 l.position.z * w.scale.z});
+    w.rotation = w.rotation * l.rotation;
+    w.scale = {w.scale.x * l.scale.x, w.scale.y * l.scale.y, w.scale.z * l.scale.z};
+  }
+  return w;
 }
+
+Vec3 GameObject::lossy_scale() const { return parent_ ? world_pose().scale : local_.scale; }
 
 Vec3 GameObject::transform_point(Vec3 p) const {
-  Vec3 s = lossy_scale();
-  return position() + rotation().rotate({p.x * s.x, p.y * s.y, p.z * s.z});
+  WorldPose w = world_pose();
+  return w.position + w.rotation.rotate({p.x * w.scale.x, p.y * w.scale.y, p.z * w.scale.z});
 }
 
-Vec3 GameObject::position() const { return parent_ ? parent_->transform_point(local_.position) : local_.position; }
+Vec3 GameObject::position() const { return parent_ ? world_pose().position : local_.position; }
 
-Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * local_.rotation : local_.rotation; }
+Quat GameObject::rotation() const { return parent_ ? world_pose().rotation : local_.rotation; }
 
 void GameObject::set_position(Vec3 w) {
   if (!parent_) {
     local_.position = w;
     return;
   }
-  Vec3 local = parent_->rotation().conjugate().rotate(w - parent_->position());
-  Vec3 s = parent_->lossy_scale();
+  WorldPose p = parent_->world_pose();
+  Vec3 local = p.rotation.conjugate().rotate(w - p.position);
+  Vec3 s = p.scale;
   auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   local_.position = {safe(local.x, s.x), safe(local.y, s.y), safe(local.z, s.z)};
 }

@@ -125,6 +125,13 @@ class GameObject {
   Vec3 up() const { return rotation().rotate({0, 1, 0}); }
   Vec3 lossy_scale() const;
   Vec3 transform_point(Vec3 local_point) const;
+  // Position, rotation and scale in the world in one walk up the parents.
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+  };
+  WorldPose world_pose() const;
 
   template <typename T>
   T* get() const {

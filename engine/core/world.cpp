@@ -156,6 +156,7 @@ void World::leave_ticks(Component& c) {
     if (c.tick_slots_[p] == ~0u) continue;
     ticks_[p][c.tick_slots_[p]] = nullptr;
     c.tick_slots_[p] = ~0u;
+    ticks_holes_[p] = true;
   }
 }
 
@@ -171,6 +172,8 @@ void World::run_ticks(int phase) {
       default: c->on_late(); break;
     }
   }
+  if (!ticks_holes_[phase]) return;
+  ticks_holes_[phase] = false;
   // Compact, keeping order.
   std::size_t out = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -188,6 +188,7 @@ class World {
   std::vector<GameObject*> roots_;
   std::size_t object_count_ = 0;
   std::vector<Component*> ticks_[3];  // frame, physics, late; null entries are compacted
+  bool ticks_holes_[3] = {false, false, false};
   std::vector<Component*> pending_start_;
   std::vector<Id> destroy_queue_;
   std::vector<Id> component_destroy_queue_;
