@@ -543,6 +543,21 @@ struct Commands {
     return Status::ok;
   }
 
+  Status help() {
+    c.out_ << R"(run:      boot | load NAME|INDEX | frames N | advance SECONDS | dt SECONDS | quit
+          until EXPR OP VALUE [TOL] [within SECONDS] | include FILE | echo WORDS | help
+act:      press PATH [ARG] | call TYPE.HANDLER [ARG] | set EXPR VALUE | place PATH at PATH2
+          drive [throttle T] [steer S] [brake B] [handbrake 0|1] | focus lost|gained
+          net online|offline|auto | ads interstitial ready|none | ads rewarded watch|close|unavailable
+          clock TICKS|+SECONDS|-SECONDS|YYYY-MM-DD [HH:MM[:SS]]|system
+          prefs clear | prefs set KEY int|float|string VALUE | prefs delete KEY | prefs save
+inspect:  get EXPR | expect EXPR OP VALUE [TOL] | screenshot FILE
+EXPR:     scene /A/B @Type Type.static prefs.KEY time.* audio.master screen.* vibrations urls log
+          ads.calls clock net focus quitting drive.*, then .field .prop [N] :Type (docs/console.md)
+)";
+    return Status::ok;
+  }
+
   Status include() {
     arity(2, 2, "include FILE");
     if (!c.limits.allow_include) fail("include is switched off here");
@@ -562,13 +577,9 @@ struct Commands {
   }
 };
 
-Console::Console(GameHost& host, std::ostream& out, std::ostream& err) : host_(host), out_(out), err_(err) {}
-
-Status Console::dispatch(const Line& line) {
-  Commands cmd{*this, line, line.words};
-  const std::string& name = line.words[0].raw;
-  using Fn = Status (Commands::*)();
-  static const std::pair<std::string_view, Fn> table[] = {
+namespace {
+using CommandFn = Status (Commands::*)();
+const std::pair<std::string_view, CommandFn> kCommands[] = {
       {"boot", &Commands::boot},         {"load", &Commands::load},       {"frames", &Commands::frames},
       {"advance", &Commands::advance},   {"dt", &Commands::dt},           {"quit", &Commands::quit},
       {"press", &Commands::press},       {"call", &Commands::call},       {"set", &Commands::set},
@@ -576,9 +587,22 @@ Status Console::dispatch(const Line& line) {
       {"net", &Commands::net},           {"ads", &Commands::ads},         {"clock", &Commands::clock},
       {"prefs", &Commands::prefs},       {"get", &Commands::get},         {"expect", &Commands::expect},
       {"until", &Commands::until},       {"screenshot", &Commands::screenshot},
-      {"echo", &Commands::echo},         {"include", &Commands::include},
-  };
-  for (const auto& [n, fn] : table)
+      {"echo", &Commands::echo},         {"include", &Commands::include}, {"help", &Commands::help},
+};
+}  // namespace
+
+std::vector<std::string_view> command_names() {
+  std::vector<std::string_view> names;
+  for (const auto& [n, fn] : kCommands) names.push_back(n);
+  return names;
+}
+
+Console::Console(GameHost& host, std::ostream& out, std::ostream& err) : host_(host), out_(out), err_(err) {}
+
+Status Console::dispatch(const Line& line) {
+  Commands cmd{*this, line, line.words};
+  const std::string& name = line.words[0].raw;
+  for (const auto& [n, fn] : kCommands)
     if (n == name) return (cmd.*fn)();
   fail(fmt::format("unknown command \"{}\" (see docs/console.md)", name));
 }

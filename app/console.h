@@ -62,6 +62,9 @@ class Console {
   std::size_t scene_failures_seen_ = 0;
 };
 
+// Every command the console runs, in no particular order.
+std::vector<std::string_view> command_names();
+
 // A script from a stream, named `file_name` in messages.
 int run_script(GameHost& host, std::istream& in, const std::string& file_name, std::ostream& out,
                std::ostream& err);

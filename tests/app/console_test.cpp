@@ -311,6 +311,20 @@ TEST(Console, IncludedScriptsReportTheirOwnFileAndLine) {
   EXPECT_EQ(apptest::Gadget::Levelno, 1) << "the including script stops too";
 }
 
+TEST(Console, EveryCommandIsInTheHelpAndInTheReference) {
+  std::ifstream doc(CITYDRIVE_SOURCE_DIR "/docs/console.md");
+  ASSERT_TRUE(doc) << "docs/console.md";
+  const std::string reference((std::istreambuf_iterator<char>(doc)), std::istreambuf_iterator<char>());
+  auto host = make_host();
+  const std::string help = run(*host, "help\n").out;
+  for (std::string_view name : app::console::command_names()) {
+    const std::string n(name);
+    EXPECT_NE(reference.find("| `" + n), std::string::npos) << n << " is not in docs/console.md's tables";
+    EXPECT_TRUE(help.find(" " + n + " ") != std::string::npos || help.find(" " + n + "\n") != std::string::npos)
+        << n << " is not in help";
+  }
+}
+
 TEST(Console, AMissingScriptFileCannotRun) {
   auto host = make_host();
   std::ostringstream out, err;
