@@ -54,7 +54,13 @@ void CharacterController::on_physics() {
   if (!refresh()) return;
   auto* rb = object().get<engine::Rigidbody>();
   const float dt = static_cast<float>(object().world().time().physics_step);
-  engine::WalkInput in = engine::player_input(object().world()).combined_walk();
+  engine::PlayerInput& input = engine::player_input(object().world());
+  engine::WalkInput in = input.combined_walk();
+  if (walk_with_drive_input && in == engine::WalkInput{}) {
+    engine::DriveInput d = input.combined_drive();
+    in.move = {d.steer, std::clamp(d.throttle, -1.0f, 1.0f) - std::clamp(d.brake, 0.0f, 1.0f)};
+    in.run = d.handbrake;
+  }
 
   // Walk relative to the camera, as third-person games do; without one, to the character.
   Vec3 ahead = flat(object().forward());
@@ -125,6 +131,7 @@ const engine::Registration<CharacterController> character_type("CharacterControl
   t.field("camera_look_height", &CharacterController::camera_look_height);
   t.field("camera_follow_rate", &CharacterController::camera_follow_rate);
   t.field("camera_turn_rate", &CharacterController::camera_turn_rate);
+  t.field("walk_with_drive_input", &CharacterController::walk_with_drive_input);
   t.property("moving", &CharacterController::moving);
   t.property("ground_speed", &CharacterController::ground_speed);
 });

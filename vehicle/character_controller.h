@@ -28,6 +28,9 @@ class CharacterController : public engine::Component {
   float camera_look_height = 1.4f;
   float camera_follow_rate = 6;
   float camera_turn_rate = 3;
+  // Walks with the driving input too (pedals forward and back, steering sideways, handbrake to
+  // run) while there is no walking input: front ends that only gather driving keys still walk it.
+  bool walk_with_drive_input = false;
 
   bool moving() const { return moving_; }
   float ground_speed() const;  // m/s, horizontal

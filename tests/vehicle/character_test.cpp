@@ -66,6 +66,22 @@ TEST_F(CharacterTest, WalksAndRuns) {
   EXPECT_NEAR(person->position().y, 0, 0.05f) << "stands on the ground";
 }
 
+TEST_F(CharacterTest, WalksWithTheDrivingKeysOnlyWhenAskedTo) {
+  run(0.5);
+  drive(1);
+  run(1);
+  EXPECT_LT(walker->ground_speed(), 0.05f) << "driving input is for cars";
+  walker->walk_with_drive_input = true;
+  run(1);
+  EXPECT_NEAR(walker->ground_speed(), walker->walk_speed, 0.2f);
+  drive(1, 0, 0, true);
+  run(1);
+  EXPECT_NEAR(walker->ground_speed(), walker->run_speed, 0.3f);
+  walk(0, -1);  // real walking input takes over
+  run(1.5);
+  EXPECT_LT(engine::dot(person->forward(), Vec3{0, 0, 1}), 0);
+}
+
 TEST_F(CharacterTest, TurnsTowardsWhereItWalksAndTheCameraSwingsRound) {
   run(0.5);
   Vec3 cam_start = walker->camera->forward();
