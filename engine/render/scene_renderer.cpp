@@ -29,12 +29,12 @@ layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_model3;
 layout(location = 8) in vec4 i_color;
 uniform mat4 u_view_proj;
-uniform mat4 u_light_view_proj;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
-out vec4 v_light;
+// Kept lean: a software rasteriser shades vertices on one thread but pixels on all of them, so
+// the sun's shadow coordinates are worked out per pixel.
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
@@ -44,7 +44,6 @@ void main() {
   v_world = world.xyz;
   v_uv = a_uv;
   v_color = a_color * i_color;
-  v_light = u_light_view_proj * world;
   gl_Position = u_view_proj * world;
 }
 )";
@@ -54,7 +53,7 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
-in vec4 v_light;
+uniform mat4 u_light_view_proj;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 uniform vec3 u_sky_color;
@@ -70,7 +69,8 @@ out vec4 o_color;
 
 float sun_visibility(float ndl) {
   if (u_shadows_on < 0.5) return 1.0;
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  // The sun's projection is orthographic: no divide.
+  vec3 p = (u_light_view_proj * vec4(v_world, 1.0)).xyz * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0008 + 0.0025 * (1.0 - ndl);
   float z = p.z - bias;

@@ -37,6 +37,17 @@ double milliseconds_since_launch() {
   return (uptime - start_ticks / hz) * 1000.0;
 }
 
+bool click_back_button(World& world) {
+  Button* top = nullptr;
+  ui::for_each_ui_element(world, [&](const ui::UiElement& e) {
+    if (!e.object || e.object->tag() != "Back") return;
+    if (auto* b = e.object->get<Button>(); b && b->enabled() && b->interactable) top = b;
+  });
+  if (!top) return false;
+  top->click();
+  return true;
+}
+
 Session::Session(Window& window, WindowPlatform& platform, World& world)
     : window_(window), platform_(platform), world_(world) {
   const char* env = std::getenv("CITYDRIVE_OVERLAY_LOG");
@@ -294,7 +305,10 @@ void Session::key_down(const SDL_Event& e) {
     return;
   }
   if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
-    if (on_back) on_back();
+    if (on_back)
+      on_back();
+    else
+      click_back_button(world_);
   }
 }
 

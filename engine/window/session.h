@@ -54,7 +54,8 @@ class Session : public System {
   const PlayerDriveInput& drive_input() const { return drive_; }
   // Called whenever the driving input changes.
   std::function<void(const PlayerDriveInput&)> on_drive;
-  // Esc: the front end decides what "back" means; by default it ends text editing.
+  // Esc (and a phone's back key): while a field is edited it ends the editing; otherwise this
+  // runs when set, else the topmost visible button tagged "Back" is clicked, if any.
   std::function<void()> on_back;
   // F12: where screenshots go (a folder); the default is the current one.
   std::string screenshot_folder = ".";
@@ -102,6 +103,9 @@ class Session : public System {
   int period_frames_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
+
+// Clicks the topmost visible, interactable button whose object is tagged "Back"; false if none.
+bool click_back_button(World& world);
 
 // Milliseconds since the process started (for "first frame within a second of launch").
 double milliseconds_since_launch();

@@ -173,6 +173,27 @@ TEST_F(SessionTest, DrivingKeysBecomeDrivingInput) {
   EXPECT_EQ(heard.size(), 2u);
 }
 
+TEST_F(SessionTest, EscapeClicksTheBackButtonUnlessAFieldIsEdited) {
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+  EXPECT_EQ(clicks_, 0) << "an untagged button is not a back button";
+  button_obj_->set_tag("Back");
+  world_->frame(1.0 / 60);
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+  EXPECT_EQ(clicks_, 1);
+  // While typing, Esc ends the editing and goes no further back.
+  float k = ui::ui_scale(*world_);
+  session_->handle_event(mouse(SDL_MOUSEBUTTONDOWN, 150 * k, 320 * k));
+  session_->handle_event(mouse(SDL_MOUSEBUTTONUP, 150 * k, 320 * k));
+  ASSERT_TRUE(field_->focused());
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+  EXPECT_FALSE(field_->focused());
+  EXPECT_EQ(clicks_, 1);
+  // A back button that cannot be pressed is not clicked.
+  button_->interactable = false;
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+  EXPECT_EQ(clicks_, 1);
+}
+
 TEST_F(SessionTest, FocusLossLetsGoOfHeldButtonsAndTellsTheWorld) {
   float k = ui::ui_scale(*world_);
   session_->handle_event(mouse(SDL_MOUSEBUTTONDOWN, 200 * k, 150 * k));

@@ -71,7 +71,9 @@ class ShowcaseTest : public ::testing::Test {
       r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
       r.out = read_file(dir_ / "out.txt");
       r.err = read_file(dir_ / "err.txt");
-      if (prefix_.empty() || r.err.find("xvfb-run: error") == std::string::npos) break;
+      // On a loaded machine the new server may not take connections at once either.
+      bool no_server = r.err.find("xvfb-run: error") != std::string::npos || r.err.find("no display found") != std::string::npos;
+      if (prefix_.empty() || !no_server) break;
     }
     return r;
   }

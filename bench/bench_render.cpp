@@ -1,0 +1,73 @@
+// Frames of the dev showcase in a real window: 2,000 instanced blocks, cars and props under a
+// shadowing sun, and the full UI layer. Needs a display:
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
+// "still" keeps the sun and the scene still (the shadow map is reused); "moving sun" turns the
+// sun a little every frame, so the shadow map is redrawn every frame as in a driving scene.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/game_host.h"
+#include "app/options.h"
+#include "engine/base/log.h"
+#include "engine/components/render_data.h"
+#include "engine/window/session.h"
+#include "engine/window/window.h"
+#include "engine/window/window_platform.h"
+
+namespace {
+
+void BM_ShowcaseFrame(benchmark::State& state) {
+  const bool moving_sun = state.range(0) != 0;
+  engine::log::set_echo(false);
+  std::string error;
+  engine::window::WindowOptions wo;
+  wo.vsync = false;  // measure the frame, not the display's refresh
+  auto window = engine::window::Window::open(wo, &error);
+  if (!window) {
+    state.SkipWithError(("no window: " + error).c_str());
+    return;
+  }
+  auto platform = std::make_unique<engine::window::WindowPlatform>();
+  engine::window::WindowPlatform& wp = *platform;
+  app::HostSettings settings;
+  settings.content_dir = app::default_content_dir();
+  settings.pin_clock = false;
+  app::GameHost host(settings, std::move(platform));
+  engine::window::Session session(*window, wp, host.world());
+  if (!session.init(false, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto order = host.world().build_order();
+  order.push_back({"dev/showcase", "dev/showcase.yaml", {}});
+  host.world().set_build_order(order);
+  host.world().load_now(static_cast<int>(order.size()) - 1);
+  if (!host.failed_scene_files().empty()) {
+    state.SkipWithError("the showcase did not load");
+    return;
+  }
+  engine::GameObject* sun = host.world().find_path("/Sun");
+  for (int i = 0; i < 30; ++i) host.step(1.0 / 60);  // shaders built, atlases filled
+  float yaw = -35;
+  for (auto _ : state) {
+    if (moving_sun && sun) {
+      yaw += 0.05f;
+      sun->local().rotation = engine::Quat::euler_deg({48, yaw, 0});
+    }
+    host.step(1.0 / 60);
+  }
+  const auto& r = session.report();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = r.draw_calls;
+  state.counters["triangles"] = static_cast<double>(r.triangles);
+  state.counters["meshes"] = static_cast<double>(r.instances);
+  state.counters["ui_vertices"] = static_cast<double>(r.ui_vertices);
+  state.SetLabel(moving_sun ? "moving sun" : "still");
+}
+BENCHMARK(BM_ShowcaseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
