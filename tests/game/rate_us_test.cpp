@@ -163,6 +163,19 @@ TEST_F(RateUs, WithoutTheSoundNoThanksButThePageStillOpens) {
   EXPECT_EQ(platform.opened_urls()[0], "https://example.org/rate");
 }
 
+TEST_F(RateUs, OnlyWebAddressesOpen) {
+  for (const char* link : {"javascript:alert(1)", "file:///etc/passwd", "market://details?id=x", ""}) {
+    open();
+    handler->link = link;
+    tap(4);
+    EXPECT_TRUE(platform.opened_urls().empty()) << link;
+  }
+  open();
+  handler->link = "http://example.org/rate";
+  handler->OpenURL();
+  EXPECT_EQ(platform.opened_urls().size(), 1u);
+}
+
 TEST_F(RateUs, TuningValuesComeFromTheScene) {
   build([this](engine::World&) {
     engine::GameObject* root = object("RateUs");
