@@ -23,7 +23,9 @@ class AiTest : public TrackWorld {
                            {0, 0, -50}};
     int i = 0;
     for (Vec3 p : points) {
-      engine::GameObject* m = world.create_object("m" + std::to_string(i++), path);
+      std::string name = "m";
+      name += std::to_string(i++);  // not "m" + ...: GCC 12 warns falsely about that in Release
+      engine::GameObject* m = world.create_object(name, path);
       m->local().position = p;
     }
     return path;
