@@ -35,21 +35,38 @@ struct Line {
 
 bool is_null_text(std::string_view t) { return t == "~" || t == "null" || t == "Null" || t == "NULL"; }
 bool flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
-// Characters a plain scalar may hold here; yaml-cpp has quirks with others (a '?' inside a flow
-// scalar starts a key for it), so those are left to it.
-bool plain_char(char c, bool flow) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  if (c != 0 && std::strchr(" _-./+~()$=^;<>:\\", c)) return true;
-  return !flow && flow_indicator(c);
-}
+
+// Character classes, looked up per byte.
+enum : std::uint8_t { kPlain = 1, kBlockPlain = 2, kIndicator = 4, kRefused = 8 };
+struct CharTable {
+  std::uint8_t of[256] = {};
+  constexpr CharTable() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] |= kPlain | kBlockPlain;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] |= kPlain | kBlockPlain;
+    for (int c = '0'; c <= '9'; ++c) of[c] |= kPlain | kBlockPlain;
+    // Characters a plain scalar may hold here; yaml-cpp has quirks with others (a '?' inside a
+    // flow scalar starts a key for it), so those are left to it.
+    for (char c : std::string_view(" _-./+~()$=^;<>:\\")) of[static_cast<unsigned char>(c)] |= kPlain | kBlockPlain;
+    for (char c : std::string_view(",[]{}")) of[static_cast<unsigned char>(c)] |= kBlockPlain;
+    for (char c : std::string_view("-?:,[]{}#&*!|>'\"%@`")) of[static_cast<unsigned char>(c)] |= kIndicator;
+    for (int c = 0; c < 0x20; ++c)
+      if (c != '\n') of[c] |= kRefused;
+    for (int c = 0x80; c < 0x100; ++c) of[c] |= kRefused;
+  }
+};
+constexpr CharTable kChars;
+std::uint8_t char_class(char c) { return kChars.of[static_cast<unsigned char>(c)]; }
+bool plain_char(char c, bool flow) { return char_class(c) & (flow ? kPlain : kBlockPlain); }
+bool indicator(char c) { return char_class(c) & kIndicator; }
 
 class FastReader {
  public:
   FastReader(std::string_view text, YamlDoc& doc) : text_(text), doc_(doc) {}
 
   bool run() {
-    for (unsigned char c : text_)
-      if (c == '\t' || c == '\r' || c >= 0x80 || (c < 0x20 && c != '\n')) return false;
+    std::uint8_t refused = 0;
+    for (char c : text_) refused |= char_class(c);
+    if (refused & kRefused) return false;
     const char* base = text_.data();
     std::size_t at = 0;
     while (at < text_.size()) {
@@ -115,7 +132,13 @@ class FastReader {
     doc_.nodes.push_back(std::move(node));
     return index;
   }
-  void attach(std::uint32_t parent, std::uint32_t child) { doc_.nodes[parent].items.push_back(child); }
+  // Children gather on one stack and each container takes its own in one allocation at its end.
+  void attach(std::uint32_t, std::uint32_t child) { scratch_.push_back(child); }
+  std::uint32_t close(std::uint32_t container, std::size_t first_child) {
+    doc_.nodes[container].items.assign(scratch_.begin() + static_cast<std::ptrdiff_t>(first_child), scratch_.end());
+    scratch_.resize(first_child);
+    return container;
+  }
 
   // A null nobody wrote takes the position of the node before it, as yaml-cpp's reader is made to.
   std::uint32_t add_missing_null() {
@@ -152,7 +175,7 @@ class FastReader {
 
   // Where a plain key starting at p ends (its ':'), or null when the line is no "key: ..." line.
   const char* key_colon(const char* p) const {
-    if (std::strchr("-?:,[]{}#&*!|>'\"%@`", *p)) return nullptr;
+    if (indicator(*p)) return nullptr;
     for (const char* q = p; q < end(); ++q) {
       if (*q == '#' && q[-1] == ' ') return nullptr;
       if (*q == ':' && (q + 1 == end() || q[1] == ' ')) return q;
@@ -204,6 +227,7 @@ class FastReader {
 
   std::uint32_t block_mapping(int indent) {
     std::uint32_t map = add(YamlNode::Type::map, p_);
+    const std::size_t first_child = scratch_.size();
     while (true) {
       const char* colon = key_colon(p_);
       if (!colon) bail();
@@ -225,7 +249,7 @@ class FastReader {
       std::size_t next = next_content(li_);
       if (next == lines_.size() || lines_[next].indent < indent) {
         li_ = next;
-        return map;
+        return close(map, first_child);
       }
       if (lines_[next].indent > indent || dash_line(next)) bail();
       li_ = next;
@@ -235,6 +259,7 @@ class FastReader {
 
   std::uint32_t block_sequence(int indent) {
     std::uint32_t seq = add(YamlNode::Type::sequence, p_);
+    const std::size_t first_child = scratch_.size();
     while (true) {
       ++p_;
       skip_spaces();
@@ -253,7 +278,7 @@ class FastReader {
       if (next == lines_.size() || lines_[next].indent < indent || !dash_line(next)) {
         if (next < lines_.size() && lines_[next].indent > indent) bail();
         li_ = next;
-        return seq;
+        return close(seq, first_child);
       }
       li_ = next;
       p_ = lines_[li_].begin + indent;
@@ -348,6 +373,7 @@ class FastReader {
 
   std::uint32_t flow_sequence() {
     std::uint32_t seq = add(YamlNode::Type::sequence, p_);
+    const std::size_t first_child = scratch_.size();
     ++p_;
     skip_spaces();
     if (p_ < end() && *p_ == ']') {
@@ -367,7 +393,7 @@ class FastReader {
       }
       if (*p_ == ']') {
         ++p_;
-        return seq;
+        return close(seq, first_child);
       }
       bail();
     }
@@ -375,6 +401,7 @@ class FastReader {
 
   std::uint32_t flow_map() {
     std::uint32_t map = add(YamlNode::Type::map, p_);
+    const std::size_t first_child = scratch_.size();
     ++p_;
     skip_spaces();
     if (p_ < end() && *p_ == '}') {
@@ -382,7 +409,7 @@ class FastReader {
       return map;
     }
     while (true) {
-      if (p_ == end() || std::strchr("-?:,[]{}#&*!|>'\"%@`", *p_)) bail();
+      if (p_ == end() || indicator(*p_)) bail();
       attach(map, plain(true));
       skip_spaces();
       if (p_ == end() || *p_ != ':') bail();
@@ -401,7 +428,7 @@ class FastReader {
       }
       if (*p_ == '}') {
         ++p_;
-        return map;
+        return close(map, first_child);
       }
       bail();
     }
@@ -413,6 +440,7 @@ class FastReader {
   std::size_t li_ = 0;
   const char* p_ = nullptr;
   int depth_ = 0;
+  std::vector<std::uint32_t> scratch_;
 };
 
 }  // namespace

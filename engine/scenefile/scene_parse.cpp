@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -263,9 +264,11 @@ class Checker {
   // and keys that are not plain names are reported and skipped.
   template <typename Fn>
   void each_entry(const YamlNode& map, Fn&& fn) {
-    std::vector<std::string_view> seen_small;
+    constexpr std::size_t kSmall = 32;  // keys of a map; larger maps use a set
+    std::array<std::string_view, kSmall> seen_small;
+    std::size_t seen = 0;
     std::unordered_set<std::string_view> seen_large;
-    const bool large = map.items.size() > 32;
+    const bool large = map.items.size() > kSmall * 2;
     for (std::size_t i = 0; i + 1 < map.items.size(); i += 2) {
       const YamlNode& k = doc_[map.items[i]];
       if (k.type != NodeType::scalar) {
@@ -277,8 +280,8 @@ class Checker {
       if (large) {
         duplicate = !seen_large.insert(key).second;
       } else {
-        duplicate = std::find(seen_small.begin(), seen_small.end(), key) != seen_small.end();
-        if (!duplicate) seen_small.push_back(key);
+        duplicate = std::find(seen_small.begin(), seen_small.begin() + seen, key) != seen_small.begin() + seen;
+        if (!duplicate) seen_small[seen++] = key;
       }
       if (duplicate) {
         error(k, "duplicate key '{}'", key);
