@@ -55,6 +55,19 @@ TEST_F(AiTest, LapsTheMarkerLoop) {
   EXPECT_GT(c->object().up().y, 0.95f);
 }
 
+TEST_F(AiTest, AnOpenPathEndsAtItsLastMarker) {
+  engine::GameObject* path = world.create_object("Line");
+  for (float z : {20.0f, 60.0f, 100.0f}) world.create_object("m", path)->local().position = {0, 0, z};
+  Car* c = ai_car({0, 0.05f, 0}, 0, path);
+  auto* ai = c->object().get<AiDriver>();
+  ai->loop = false;
+  run(20);
+  EXPECT_EQ(ai->laps(), 0);
+  EXPECT_EQ(ai->next_marker(), 2);
+  EXPECT_LT(c->speed(), 2);
+  EXPECT_NEAR(c->object().position().z, 100, ai->reach_radius + 8);
+}
+
 TEST_F(AiTest, DoesNotTakeThePlayersInput) {
   Car* c = ai_car({0, 0.05f, 0}, 0, loop_path());
   Car* player = car({-30, 0.05f, 0}, 0, "Player");

@@ -266,6 +266,31 @@ TEST_F(CarTest, RebuildsAfterItsObjectComesBack) {
   EXPECT_GT((c->object().position() - at).length(), 3.0f);
 }
 
+// Two worlds fed the same inputs end with bitwise the same poses.
+struct Course : TrackWorld {
+  void TestBody() override {}
+  std::pair<Vec3, engine::Quat> drive_it() {
+    ground();
+    Car* c = car();
+    run(1);
+    drive(1, 0.3f);
+    run(3);
+    drive(0.5f, -1, 0, true);
+    run(2);
+    drive(0, 0, 1);
+    run(2);
+    return {c->object().position(), c->object().rotation()};
+  }
+};
+
+TEST(CarDeterminism, SameInputsSamePoses) {
+  auto first = Course{}.drive_it();
+  auto second = Course{}.drive_it();
+  EXPECT_EQ(first.first, second.first);
+  EXPECT_EQ(first.second, second.second);
+  EXPECT_GT(first.first.length(), 20.0f);
+}
+
 TEST_F(CarTest, AWallStopsIt) {
   Car* c = car();
   wall("wall", {0, 1, 30}, {20, 2, 1});
