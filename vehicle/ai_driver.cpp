@@ -53,15 +53,18 @@ int AiDriver::nearest(const std::vector<engine::GameObject*>& r) const {
 void AiDriver::on_enable() {
   stuck_for_ = reverse_left_ = no_progress_for_ = upside_down_for_ = 0;
   best_distance_ = -1;
-  auto r = route();
+  // The marker to head for is picked at the first physics tick: scripts often switch a car on
+  // and put it on its start marker in the same frame.
+  next_ = -1;
+}
+
+void AiDriver::pick_marker(const std::vector<engine::GameObject*>& r) {
   if (r.empty()) return;
-  if (next_ < 0 || next_ >= static_cast<int>(r.size())) {
-    // Start from the nearest marker; if it lies behind, head for the one after it.
-    int n = nearest(r);
-    Vec3 to = r[n]->position() - object().position();
-    bool behind = engine::dot(flat(to), flat(object().forward())) < 0;
-    next_ = behind ? (n + 1) % static_cast<int>(r.size()) : n;
-  }
+  // The nearest marker; if it lies behind, the one after it.
+  int n = nearest(r);
+  Vec3 to = r[n]->position() - object().position();
+  bool behind = engine::dot(flat(to), flat(object().forward())) < 0;
+  next_ = behind && (loop || n + 1 < static_cast<int>(r.size())) ? (n + 1) % static_cast<int>(r.size()) : n;
 }
 
 void AiDriver::on_disable() {
@@ -191,7 +194,7 @@ void AiDriver::on_physics() {
   if (!car || !car->active_and_enabled()) return;
   const float dt = static_cast<float>(object().world().time().physics_step);
   auto r = route();
-  if (next_ < 0 && !r.empty()) on_enable();
+  if (next_ < 0) pick_marker(r);
   // On its roof or its side: nothing to drive with.
   if (object().up().y < 0.3f) upside_down_for_ += dt;
   else upside_down_for_ = 0;

@@ -47,6 +47,7 @@ class AiDriver : public engine::Component {
   std::vector<engine::GameObject*> route() const;
   engine::DriveInput plan(Car& car, const std::vector<engine::GameObject*>& route, float dt);
   int nearest(const std::vector<engine::GameObject*>& route) const;
+  void pick_marker(const std::vector<engine::GameObject*>& route);
 
   int next_ = -1;
   int reached_ = 0;

@@ -68,6 +68,23 @@ TEST_F(AiTest, AnOpenPathEndsAtItsLastMarker) {
   EXPECT_NEAR(c->object().position().z, 100, ai->reach_radius + 8);
 }
 
+TEST_F(AiTest, SwitchedOnAndPlacedInOneFrameItHeadsOnFromThere) {
+  Car* c = ai_car({0, 0.05f, 0}, 0, loop_path());
+  auto* ai = c->object().get<AiDriver>();
+  run(3);
+  // Off, then back on at the far side of the loop, facing down it, as a level intro would.
+  c->object().set_active(false);
+  run(0.2);
+  c->object().set_active(true);
+  c->object().set_pose({60, 0.05f, 10}, engine::Quat::euler_deg({0, 180, 0}));
+  run(0.1);
+  EXPECT_EQ(ai->next_marker(), 7) << "the marker ahead on the far leg";
+  int before = ai->markers_reached();
+  run(6);
+  EXPECT_GT(ai->markers_reached(), before);
+  EXPECT_EQ(ai->resets(), 0);
+}
+
 TEST_F(AiTest, DoesNotTakeThePlayersInput) {
   Car* c = ai_car({0, 0.05f, 0}, 0, loop_path());
   Car* player = car({-30, 0.05f, 0}, 0, "Player");
