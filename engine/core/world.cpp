@@ -28,12 +28,12 @@ World* World::current() { return g_current; }
 World::World() : previous_(g_current) { g_current = this; }
 
 World::~World() {
-  // Tear down without callbacks into half-destroyed state: end sequences, then drop objects.
+  // Objects first: their disable callbacks may still stop sequences; then whatever is left.
+  std::vector<GameObject*> roots = roots_;
+  for (GameObject* r : roots) destroy_now(*r);
   for (auto& e : sequences_)
     if (!e->done && e->handle) e->handle.destroy();
   sequences_.clear();
-  std::vector<GameObject*> roots = roots_;
-  for (GameObject* r : roots) destroy_now(*r);
   systems_.clear();
   owned_systems_.clear();
   g_current = previous_;

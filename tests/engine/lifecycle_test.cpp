@@ -124,3 +124,29 @@ TEST_F(Lifecycle, WorldPoseFollowsTheParent) {
 }
 
 }  // namespace
+
+namespace {
+// Stops its sequence when disabled, as a typewriter label does.
+class StopsOnDisable : public engine::Component {
+ public:
+  engine::SequenceHandle running;
+  static inline int disables = 0;
+  void on_enable() override { running = start(forever()); }
+  void on_disable() override {
+    ++disables;
+    stop(running);  // already ended with the object's deactivation: a no-op on a stale handle
+  }
+  engine::Sequence forever() {
+    for (;;) co_await engine::next_frame();
+  }
+};
+const engine::Registration<StopsOnDisable> stops_type("StopsOnDisable", [](auto&) {});
+
+TEST(Teardown, AWorldGoingAwayLetsDisableCallbacksStopTheirSequences) {
+  auto world = std::make_unique<World>();
+  world->create_object("Typer")->add<StopsOnDisable>();
+  test::run_frames(*world, 2);
+  world.reset();  // under the sanitizers, a read of freed sequence state fails here
+  EXPECT_EQ(StopsOnDisable::disables, 1) << "teardown still delivers the disable callback";
+}
+}  // namespace
