@@ -14,25 +14,47 @@ namespace {
 Window* g_active = nullptr;
 int g_video_users = 0;
 
+bool headless_driver(const char* driver) {
+  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0;
+}
+
 bool start_video(std::string* why) {
   if (g_video_users++ > 0) return true;
-  // SDL falls back to an off-screen driver when there is no display; the game wants a real one.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (why) *why = std::string("cannot start video: ") + SDL_GetError();
-    --g_video_users;
-    return false;
-  }
-  const char* driver = SDL_GetCurrentVideoDriver();
   const char* forced = std::getenv("SDL_VIDEODRIVER");
-  bool headless_driver = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                                    std::strcmp(driver, "evdev") == 0);
-  if (!driver || (headless_driver && !(forced && std::strcmp(forced, driver) == 0))) {
-    if (why) *why = "no display found (set DISPLAY, or run with --headless)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    --g_video_users;
-    return false;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool display_named = (display && *display) || (wayland && *wayland);
+  if (!forced) {
+    // Nothing to reach: say so without SDL probing (and complaining about) every back end.
+    if (!display_named) {
+      if (why) *why = "no display found (set DISPLAY, or run with --headless)";
+      --g_video_users;
+      return false;
+    }
+    if (!(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
-  return true;
+  // SDL falls back to an off-screen driver when it cannot reach a display; the game wants a real
+  // one. A display that is named but not yet taking connections (a virtual one just started on a
+  // busy machine) gets a second of grace.
+  for (int attempt = 0;; ++attempt) {
+    bool up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    std::string sdl_error = up ? "" : SDL_GetError();
+    if (up) {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (!headless_driver(driver) || (forced && driver && std::strcmp(forced, driver) == 0)) return true;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (forced || attempt >= 10) {
+      if (why) {
+        *why = forced ? "cannot start video: " + sdl_error
+                      : std::string("cannot reach the display ") + (display && *display ? display : wayland);
+      }
+      --g_video_users;
+      return false;
+    }
+    SDL_Delay(100);
+  }
 }
 
 void stop_video() {
