@@ -302,7 +302,12 @@ class Checker {
   // --- values
 
   // [x, y, z]; UI sizes and anchors are flat, so [x, y] reads with z = 0.
-  std::optional<Vec3> numbers3(const YamlNode& n, const What& what) {
+  // A scale needs all three: a flat [x, y] would make its z 0 and the object vanish.
+  std::optional<Vec3> numbers3(const YamlNode& n, const What& what, bool flat_allowed = true) {
+    if (!flat_allowed && (n.type != NodeType::sequence || n.items.size() != 3)) {
+      error(n, "{} needs three numbers [x, y, z], got {}", what, describe(n));
+      return std::nullopt;
+    }
     if (n.type != NodeType::sequence || (n.items.size() != 3 && n.items.size() != 2)) {
       error(n, "{} needs two or three numbers [x, y] or [x, y, z], got {}", what, describe(n));
       return std::nullopt;
@@ -437,7 +442,7 @@ class Checker {
       } else if (key == "rotation") {
         if (auto r = numbers3(v, "'rotation' (Euler degrees)")) given.rotation = d.local.rotation = Quat::euler_deg(*r);
       } else if (key == "scale") {
-        if (auto s = numbers3(v, "'scale'")) given.scale = d.local.scale = *s;
+        if (auto s = numbers3(v, "'scale'", false)) given.scale = d.local.scale = *s;
       } else if (key == "components") {
         components = &v;
         if (!first_key) first_key = &k;

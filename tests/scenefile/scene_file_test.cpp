@@ -51,6 +51,7 @@ objects:
       - name: Panel
         active: false
   - name: Other
+    position: [4, 5]       # flat: z = 0
     components:
       - type: TestWidget
         enabled: false
@@ -77,6 +78,7 @@ TEST(SceneFileGood, BuildsObjectsFieldsReferencesAndEvents) {
   EXPECT_EQ(canvas->local().rotation, engine::Quat::euler_deg({0, 90, 0}));
   EXPECT_EQ(canvas->local().scale, (engine::Vec3{2, 2, 2}));
   EXPECT_EQ(other->local().scale, (engine::Vec3{1, 1, 1}));
+  EXPECT_EQ(other->local().position, (engine::Vec3{4, 5, 0}));
   EXPECT_TRUE(canvas->active_in_hierarchy());
   EXPECT_FALSE(sound->active_self());
   EXPECT_FALSE(panel->active_in_hierarchy());
@@ -271,6 +273,8 @@ const BadCase kBadCases[] = {
      "bad.yaml:3:50: field 'numbers' of 'TestWidget' needs an int, got 'x'"},
     {"position of words", "objects:\n  - name: A\n    position: [a, 0, 0]\n",
      "bad.yaml:3:16: 'position' needs a number, got 'a'"},
+    {"flat scale", "objects:\n  - name: A\n    scale: [2, 2]\n",
+     "bad.yaml:3:12: 'scale' needs three numbers [x, y, z], got a list"},
     {"active not a bool", "objects:\n  - name: A\n    active: yes\n", "bad.yaml:3:13: 'active' needs a bool, got 'yes'"},
     {"duplicate key in an object", "objects:\n  - name: A\n    tag: X\n    tag: Y\n", "bad.yaml:4:5: duplicate key 'tag'"},
     {"duplicate key in a component",
