@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vehicle/car.h"
+#include "vehicle/vehicle_settings.h"
 
 namespace vehicle {
 
@@ -46,7 +47,19 @@ void TrackProbe::on_collision_enter(engine::GameObject& o) {
   note("hit:" + o.tag());
 }
 
+void TrackMenu::inputmode(int mode) { settings().input_mode = static_cast<InputMode>(std::clamp(mode, 0, 2)); }
+
+void TrackMenu::behaviour(int preset) {
+  settings().behaviour_preset = std::clamp(preset, 0, preset_count - 1);
+  settings().behaviour_override = settings().behaviour_preset != grip_preset;
+}
+
 namespace {
+const engine::Registration<TrackMenu> menu_type("TrackMenu", [](auto& t) {
+  t.handler("inputmode", &TrackMenu::inputmode);
+  t.handler("behaviour", &TrackMenu::behaviour);
+});
+
 const engine::Registration<TrackProbe> probe_type("TrackProbe", [](auto& t) {
   t.field("enters", &TrackProbe::enters);
   t.field("stays", &TrackProbe::stays);

@@ -29,4 +29,13 @@ class TrackProbe : public engine::Component {
   std::string last_word_;
 };
 
+// TrackMenu: the test track's own buttons, for trying the controller in the window: the input
+// mode, and the behaviour preset (grip with the override off, as the car hookup sets it; drift with
+// the override on, as the drift mission does).
+class TrackMenu : public engine::Component {
+ public:
+  void inputmode(int mode);
+  void behaviour(int preset);
+};
+
 }  // namespace vehicle
