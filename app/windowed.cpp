@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <system_error>
@@ -49,6 +50,11 @@ int run_windowed(const Options& options) {
 
   std::string error;
   engine::window::WindowOptions wo;
+  // CITYDRIVE_WINDOW=WxH opens another size (wide and narrow screens, screenshots for the store).
+  if (const char* size = std::getenv("CITYDRIVE_WINDOW")) {
+    int w = 0, h = 0;
+    if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 200 && w <= 8192 && h <= 8192) wo.width = w, wo.height = h;
+  }
   auto window = engine::window::Window::open(wo, &error);
   if (!window) {
     std::cerr << "citydrive: " << error << "\n";
