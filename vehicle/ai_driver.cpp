@@ -40,6 +40,17 @@ std::vector<engine::GameObject*> AiDriver::route() const {
   return out;
 }
 
+bool AiDriver::sees(const engine::GameObject& prey) const {
+  auto* rb = object().get<engine::Rigidbody>();
+  if (!rb || !rb->body()) return true;
+  const Vec3 eye = object().position() + Vec3{0, 1, 0};
+  const Vec3 at = prey.position() + Vec3{0, 1, 0};
+  auto hit = object().world().system<engine::PhysicsScene>().bodies().raycast(eye, at, engine::physics::all_layers,
+                                                                               rb->body());
+  // Hitting the prey itself (or something right at it) is seeing it.
+  return !hit || hit->distance >= (at - eye).length() - 3;
+}
+
 int AiDriver::nearest(const std::vector<engine::GameObject*>& r) const {
   int best = -1;
   float best_d = 0;
@@ -101,7 +112,10 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
   Vec3 aim = pos + fwd;
 
   engine::GameObject* prey = chase.get();
-  if (prey && prey->active_in_hierarchy()) {
+  // A police car with a route drives the road while a building stands between it and its prey,
+  // and goes straight for it once it can see it.
+  bool direct = prey && prey->active_in_hierarchy() && (r.empty() || sees(*prey));
+  if (direct) {
     aim = prey->position();
     if (auto* rb = prey->get<engine::Rigidbody>(); rb && rb->body()) aim += flat(rb->velocity()) * 0.6f;
     float d = flat(aim - pos).length();

@@ -2,7 +2,8 @@
 // AiDriver: drives the Car on its object without a player. Two jobs:
 // - race opponent: follows the markers (the children of `path`, in order, or the `markers` list)
 //   at `target_speed`, round and round when `loop` is on, slowing for corners ahead;
-// - police: with `chase` set (and active), drives at the chased object instead.
+// - police: with `chase` set (and active), drives at the chased object instead; given markers too,
+//   it follows them while a building hides the chased object and goes straight once it sees it.
 // When it makes no headway it backs up with the wheel turned the other way; if it gets no closer to
 // the marker it heads for within `reset_seconds` (or it lies on its roof), it is put back on the
 // marker nearest to it, facing the next one, at rest.
@@ -47,6 +48,7 @@ class AiDriver : public engine::Component {
   std::vector<engine::GameObject*> route() const;
   engine::DriveInput plan(Car& car, const std::vector<engine::GameObject*>& route, float dt);
   int nearest(const std::vector<engine::GameObject*>& route) const;
+  bool sees(const engine::GameObject& prey) const;
   void pick_marker(const std::vector<engine::GameObject*>& route);
 
   int next_ = -1;

@@ -85,6 +85,20 @@ TEST_F(AiTest, SwitchedOnAndPlacedInOneFrameItHeadsOnFromThere) {
   EXPECT_EQ(ai->resets(), 0);
 }
 
+TEST_F(AiTest, APoliceCarDrivesRoundTheBlockToWhatItCannotSee) {
+  // A block in the middle of the loop hides the prey on the far side.
+  wall("building", {30, 4, 0}, {44, 8, 104});
+  engine::GameObject* prey = world.create_object("Prey");
+  prey->local().position = {60, 0, 0};
+  Car* c = ai_car({0, 0.05f, 0}, 0, loop_path());
+  auto* ai = c->object().get<AiDriver>();
+  ai->chase = prey;
+  double t = run_until([&] { return (c->object().position() - prey->position()).length() < 12; }, 40);
+  EXPECT_LT(t, 40.0);
+  EXPECT_GT(ai->markers_reached(), 2) << "it went round by the road";
+  EXPECT_EQ(ai->resets(), 0);
+}
+
 TEST_F(AiTest, DoesNotTakeThePlayersInput) {
   Car* c = ai_car({0, 0.05f, 0}, 0, loop_path());
   Car* player = car({-30, 0.05f, 0}, 0, "Player");
