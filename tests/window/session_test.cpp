@@ -211,6 +211,17 @@ TEST_F(SessionTest, FocusLossLetsGoOfHeldButtonsAndTellsTheWorld) {
   EXPECT_TRUE(platform_->has_focus());
 }
 
+TEST_F(SessionTest, TheCloseButtonQuitsTheGame) {
+  bool handler_ran = false;
+  world_->set_quit_handler([&] { handler_ran = true; });
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  session_->handle_event(e);
+  EXPECT_TRUE(world_->quitting());
+  EXPECT_TRUE(handler_ran) << "the front end's quit handler (which commits the store) ran";
+  EXPECT_TRUE(platform_->quit_requested());
+}
+
 TEST_F(SessionTest, DrawnFrameShowsTheButtonWhereItsLaidOutAndItsPressedTint) {
   world_->frame(1.0 / 60);
   session_->draw_frame();

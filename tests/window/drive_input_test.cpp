@@ -1,0 +1,68 @@
+// Keyboard and gamepad folded into the player's driving input.
+#include <gtest/gtest.h>
+
+#include "engine/window/drive_input.h"
+
+using engine::window::combine_drive_input;
+using engine::window::DriveKeys;
+using engine::window::DrivePad;
+using engine::window::PlayerDriveInput;
+
+namespace test_window {
+namespace {
+
+TEST(DriveInput, KeysAndPadCombine) {
+  DrivePad none;
+  DrivePad pad;
+  pad.connected = true;
+  struct Case {
+    const char* what;
+    DriveKeys keys;
+    DrivePad pad;
+    PlayerDriveInput want;
+  };
+  auto with = [](DrivePad p, float x, float rt, float lt, bool hb) {
+    p.left_x = x, p.right_trigger = rt, p.left_trigger = lt, p.handbrake_button = hb;
+    return p;
+  };
+  const Case cases[] = {
+      {"nothing held", {}, none, {0, 0, 0, false}},
+      {"up drives", {true, false, false, false, false}, none, {1, 0, 0, false}},
+      {"down brakes", {false, true, false, false, false}, none, {0, 0, 1, false}},
+      {"left and right cancel", {false, false, true, true, false}, none, {0, 0, 0, false}},
+      {"right steers right", {false, false, false, true, false}, none, {0, 1, 0, false}},
+      {"space is the handbrake", {false, false, false, false, true}, none, {0, 0, 0, true}},
+      {"a disconnected pad is ignored", {}, with(none, 1, 1, 1, true), {0, 0, 0, false}},
+      {"a resting stick inside the dead zone does not steer", {}, with(pad, 0.1f, 0, 0, false), {0, 0, 0, false}},
+      {"full stick steers fully", {}, with(pad, -1, 0, 0, false), {0, -1, 0, false}},
+      {"triggers are throttle and brake", {}, with(pad, 0, 1, 1, false), {1, 0, 1, false}},
+      {"pad button is the handbrake", {}, with(pad, 0, 0, 0, true), {0, 0, 0, true}},
+      {"the stronger of key and stick steers", {false, false, true, false, false}, with(pad, 0.5f, 0, 0, false), {0, -1, 0, false}},
+      {"a key holds full throttle over a light trigger", {true, false, false, false, false}, with(pad, 0, 0.3f, 0, false), {1, 0, 0, false}},
+  };
+  for (const Case& c : cases) {
+    PlayerDriveInput got = combine_drive_input(c.keys, c.pad);
+    EXPECT_FLOAT_EQ(got.throttle, c.want.throttle) << c.what;
+    EXPECT_FLOAT_EQ(got.steer, c.want.steer) << c.what;
+    EXPECT_FLOAT_EQ(got.brake, c.want.brake) << c.what;
+    EXPECT_EQ(got.handbrake, c.want.handbrake) << c.what;
+  }
+}
+
+TEST(DriveInput, StickPastTheDeadZoneStillReachesFullTravelSmoothly) {
+  DrivePad pad;
+  pad.connected = true;
+  float last = 0;
+  for (float x = 0.13f; x <= 1.0f; x += 0.01f) {
+    pad.left_x = x;
+    float s = combine_drive_input({}, pad).steer;
+    EXPECT_GT(s, last) << "at " << x;
+    EXPECT_LE(s, 1.0f);
+    last = s;
+  }
+  pad.left_x = 1;
+  EXPECT_FLOAT_EQ(combine_drive_input({}, pad).steer, 1);
+}
+
+}  // namespace
+}  // namespace test_window
