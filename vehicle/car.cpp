@@ -20,6 +20,8 @@ constexpr float kmh_per_ms = 3.6f;
 constexpr float rad_to_deg = 57.2957795f;
 // Below this the direction of motion means nothing (a car at rest wobbles on its springs).
 constexpr float slip_min_speed_ms = 2.0f;
+// A slide gets its boost past this slip (about 8 degrees).
+constexpr float boost_from_rad = 0.14f;
 // Braking from the player turns into reverse once the car is slower than this.
 constexpr float reverse_below_kmh = 1.0f;
 // A chassis lighter than this is a scene mistake: the forces are sized for a real car.
@@ -101,6 +103,7 @@ Handling Car::own_handling() const {
   Handling h;
   h.slide_limit_deg = slide_limit;
   h.slide_assist = slide_assist;
+  h.slide_boost = slide_boost;
   VehicleTuning& t = h.tuning;
   t.drive = drive_of(drive);
   t.max_engine_force_n = engine_force;
@@ -210,6 +213,10 @@ void Car::assist_slide(float dt) {
   nose = nose.normalized();
   // Signed slip: positive when the car moves to the right of its nose.
   float slip = std::atan2(engine::cross(nose, flat_v).y, engine::dot(nose, flat_v));
+  // Under throttle a slide keeps some drive along the motion, below the top speed only.
+  if (handling_.slide_boost > 0 && last_controls_.throttle > 0 && std::abs(slip) > boost_from_rad &&
+      std::abs(slip) < 1.6f && ground * kmh_per_ms < maxspeed - 3)
+    rb->add_force(flat_v * (handling_.slide_boost * last_controls_.throttle * handling_.tuning.max_engine_force_n / ground));
   float limit = handling_.slide_limit_deg / rad_to_deg;
   float excess = std::abs(slip) - limit;
   // Rolling backwards on purpose is not a slide.
@@ -279,6 +286,7 @@ const engine::Registration<Car> car_type("Car", [](auto& t) {
   t.field("anti_roll", &Car::anti_roll);
   t.field("slide_limit", &Car::slide_limit);
   t.field("slide_assist", &Car::slide_assist);
+  t.field("slide_boost", &Car::slide_boost);
   t.field("half_track", &Car::half_track);
   t.field("front_axle", &Car::front_axle);
   t.field("rear_axle", &Car::rear_axle);

@@ -52,6 +52,7 @@ class Car : public engine::Component {
   float anti_roll = 0.95f;      // 0 rolls freely, 1 keeps the body flat in corners
   float slide_limit = 25;       // degrees of slip the slide assist holds a slide at (0: off)
   float slide_assist = 4;       // 1/s: how firmly it does
+  float slide_boost = 0;        // share of engine force that carries a slide's speed
   // Geometry (local to the object: +Z forward, origin near the ground between the axles).
   float half_track = 0.8f;
   float front_axle = 1.3f;

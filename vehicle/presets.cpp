@@ -6,6 +6,7 @@ Handling apply_preset(int preset, const Handling& car) {
   Handling h = car;
   h.slide_limit_deg = Handling{}.slide_limit_deg;
   h.slide_assist = Handling{}.slide_assist;
+  h.slide_boost = Handling{}.slide_boost;
   engine::physics::VehicleTuning& t = h.tuning;
   using Drive = engine::physics::VehicleTuning::Drive;
   const engine::physics::VehicleTuning base;
@@ -36,6 +37,7 @@ Handling apply_preset(int preset, const Handling& car) {
     t.downforce_coefficient = 1.5f;
     h.slide_limit_deg = 38;
     h.slide_assist = 3;
+    h.slide_boost = 0.6f;
   }
   return h;
 }

@@ -17,6 +17,9 @@ struct Handling {
   engine::physics::VehicleTuning tuning;
   float slide_limit_deg = 25;
   float slide_assist = 4;  // 1/s
+  // Share of the engine's force that keeps pushing along the motion while the car slides under
+  // throttle, so a drift carries its speed through the corner instead of scrubbing it off.
+  float slide_boost = 0;
 };
 
 // The handling of `preset` laid over `car`'s geometry; an unknown preset reads as grip.
