@@ -146,7 +146,11 @@ void main() {
   vec3 below = mix(u_horizon, u_ground, clamp(-up * 6.0, 0.0, 1.0));
   vec3 c = up >= 0.0 ? sky : below;
   float sun = max(dot(dir, u_to_sun), 0.0);
-  c += u_sun_color * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.18);
+  // A small disc and a wide glow, without pow (dear on software GL).
+  float s2 = sun * sun;
+  float s4 = s2 * s2;
+  float glow = s4 * s4 * s4;
+  c += u_sun_color * (smoothstep(0.9986, 0.9993, sun) * 1.5 + glow * 0.18);
   o_color = vec4(c, 1.0);
 }
 )";
@@ -465,7 +469,10 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);  // both faces, so thin and open meshes still cast
+    // Back faces only: half the triangles to fill, and the depth stored is the far side of each
+    // caster, which keeps lit faces free of self-shadowing speckle.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_program_);
@@ -475,6 +482,7 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
       draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
   }
 

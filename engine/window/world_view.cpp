@@ -69,9 +69,9 @@ bool collect_scene(World& world, render::RenderScene& out) {
   for (Component* c : world.find_all(type_of<MeshRenderer>())) {
     auto* mr = static_cast<MeshRenderer*>(c);
     if (!mr->enabled()) continue;
-    const GameObject& o = mr->object();
-    out.items.push_back({mr->mesh, mr->picture, render::Mat4::pose(o.position(), o.rotation(), o.lossy_scale()),
-                         mr->color, mr->cast_shadows});
+    const GameObject::WorldPose pose = mr->object().world_pose();
+    out.items.push_back({mr->mesh, mr->picture, render::Mat4::pose(pose.position, pose.rotation, pose.scale), mr->color,
+                         mr->cast_shadows});
   }
   return true;
 }
