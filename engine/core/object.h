@@ -170,6 +170,7 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
   Transform local_;
   std::uint64_t load_serial_ = 0;  // which scene load brought it
+  std::uint32_t construction_ = 0;  // the construction batch that made it (0: none)
 };
 
 template <typename T>

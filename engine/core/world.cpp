@@ -50,26 +50,31 @@ GameObject* World::create_object(std::string name, GameObject* parent) {
   o->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(o);
   if (constructing()) {
-    if (!parent || std::find(constructed_.begin(), constructed_.end(), parent->id_) == constructed_.end())
-      constructed_.push_back(o->id_);
+    o->construction_ = construction_batch_;
+    if (!parent || parent->construction_ != construction_batch_) constructed_.push_back(o->id_);
   } else {
     propagate_active(*o, parent ? parent->active_in_hierarchy_ : true);
   }
   return o;
 }
 
-void World::begin_construction() { ++construction_depth_; }
+void World::begin_construction() {
+  if (construction_depth_++ == 0 && ++construction_batch_ == 0) construction_batch_ = 1;
+}
 
 void World::end_construction() {
   if (--construction_depth_ > 0) return;
   std::vector<Id> made;
   made.swap(constructed_);
+  const std::uint32_t batch = construction_batch_;
   for (Id id : made)
     if (GameObject* o = objects_.get(id)) {
-      // Only the tops of what was made: their parents were there before.
-      if (o->parent_ && std::find(made.begin(), made.end(), o->parent_->id_) != made.end()) continue;
+      // Only the tops of what was made (one may have been moved under another since).
+      if (o->parent_ && o->parent_->construction_ == batch) continue;
       propagate_active(*o, o->parent_ ? o->parent_->active_in_hierarchy_ : true);
     }
+  for (Id id : made)
+    if (GameObject* o = objects_.get(id)) o->construction_ = 0;
 }
 
 void World::attach_component(GameObject& o, Component& c) {
@@ -109,7 +114,7 @@ void World::deliver_disabled(GameObject& o) {
     Component& c = *o.components_[i];
     if (c.live_) disable_component(c);
   }
-  for (System* s : systems_) s->object_deactivated(o);
+  for_each_system([&](System& s) { s.object_deactivated(o); });
 }
 
 void World::create_component(Component& c) {
@@ -235,7 +240,7 @@ void World::destroy_component_now(Component& c) {
   if (c.live_) disable_component(c);
   stop_sequences_of(c);
   if (c.created_) c.on_destroyed();
-  for (System* s : systems_) s->component_destroyed(c);
+  for_each_system([&](System& s) { s.component_destroyed(c); });
   components_.erase(c.id_);
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
   if (it != o.components_.end()) o.components_.erase(it);
@@ -252,7 +257,7 @@ void World::destroy_now(GameObject& o) {
   for (auto& c : o.components_) {
     stop_sequences_of(*c);
     if (c->created_) c->on_destroyed();
-    for (System* s : systems_) s->component_destroyed(*c);
+    for_each_system([&](System& s) { s.component_destroyed(*c); });
     components_.erase(c->id_);
   }
   std::erase(o.parent_ ? o.parent_->children_ : roots_, &o);
@@ -511,7 +516,7 @@ void World::frame(double real_seconds) {
     ++steps;
     time_.in_physics = true;
     run_ticks(1);
-    for (System* s : systems_) s->physics_step(time_.physics_step);
+    for_each_system([&](System& s) { s.physics_step(time_.physics_step); });
     time_.in_physics = false;
   }
   // Past the cap the lost time is dropped, so a slow frame does not snowball.
@@ -522,10 +527,10 @@ void World::frame(double real_seconds) {
   run_ticks(0);
   resume_due();
   run_ticks(2);
-  for (System* s : systems_) s->render();
+  for_each_system([&](System& s) { s.render(); });
 
   flush_destroys();
-  for (System* s : systems_) s->frame_end();
+  for_each_system([&](System& s) { s.frame_end(); });
   if (prefs_) prefs_->tick(time_.real);
   if (pending_load_ >= 0) {
     int index = pending_load_;

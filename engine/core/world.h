@@ -179,6 +179,11 @@ class World {
   void perform_load(int build_index);
   void end_sequences_of_object(const GameObject& o);
   void resume(SequenceEntry& e);
+  // By index: a system made during the pass (the first Car in a trigger callback) joins safely.
+  template <typename F>
+  void for_each_system(F&& f) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+  }
   void copy_fields(const Component& from, Component& to, const std::vector<std::pair<Id, Id>>& object_map,
                    const std::vector<std::pair<Id, Id>>& component_map);
 
@@ -213,7 +218,8 @@ class World {
   std::function<void()> quit_handler_;
   std::function<void()> frame_observer_;
   int construction_depth_ = 0;
-  std::vector<Id> constructed_;
+  std::uint32_t construction_batch_ = 0;
+  std::vector<Id> constructed_;  // the tops of what the current batch made
 };
 
 template <typename T>
