@@ -3,14 +3,35 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "engine/base/log.h"
+
+// For sanitizer builds: the system's display and GL libraries keep a few allocations for the life
+// of the process (D-Bus from SDL, the GL driver); they are not ours to free.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libX11.so\n";
+}
 
 namespace engine::window {
 
 namespace {
+
+// Keeps the GL driver mapped after SDL lets go of it, so that the leak checker can still name it
+// at exit (an unloaded library's leftovers cannot be told from ours).
+void pin_gl_driver() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    auto slash = line.find('/');
+    if (slash == std::string::npos || line.find("_dri.so") == std::string::npos) continue;
+    dlopen(line.substr(slash).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+}
+
 Window* g_active = nullptr;
 int g_video_users = 0;
 
@@ -101,6 +122,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     stop_video();
     return nullptr;
   }
+  pin_gl_driver();
   SDL_SetWindowMinimumSize(w->window_, 480, 270);
   w->fullscreen_ = options.fullscreen;
   // Adaptive sync where the driver has it, else plain vsync.

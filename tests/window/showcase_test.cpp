@@ -57,9 +57,7 @@ class ShowcaseTest : public ::testing::Test {
   GameRun run_script(const std::string& script) {
     fs::path file = dir_ / "run.scn";
     std::ofstream(file) << script;
-    // The GL driver keeps allocations the leak checker cannot name once it is unloaded; leaks are
-    // checked by the headless tests.
-    std::string cmd = "CITYDRIVE_SCENE=dev/showcase ASAN_OPTIONS=detect_leaks=0 " + prefix_ + "'" + binary_.string() +
+    std::string cmd = "CITYDRIVE_SCENE=dev/showcase " + prefix_ + "'" + binary_.string() +
                       "' --content '" CITYDRIVE_SOURCE_DIR "/content' --data-dir '" + (dir_ / "data").string() +
                       "' --script '" + file.string() + "' >'" + (dir_ / "out.txt").string() + "' 2>'" +
                       (dir_ / "err.txt").string() + "'";
