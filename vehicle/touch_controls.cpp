@@ -1,5 +1,7 @@
 #include "vehicle/touch_controls.h"
 
+#include "engine/components/ui_input.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,6 +82,12 @@ void DrivingControls::show_mode() {
 
 void DrivingControls::on_frame() {
   show_mode();
+  // A steering wheel let go of turns back to straight ahead, as a real one does.
+  if (engine::Slider* w = wheel.get(); w && !engine::ui::held_by_finger(object().world(), *w)) {
+    float v = w->value();
+    float step = static_cast<float>(wheel_return_per_second * object().world().time().real_delta);
+    if (v != 0.5f) w->set_value(v > 0.5f ? std::max(0.5f, v - step) : std::min(0.5f, v + step));
+  }
   engine::player_input(object().world()).set_drive(engine::PlayerInput::touch, input());
 }
 
@@ -113,6 +121,7 @@ const engine::Registration<DrivingControls> driving_controls_type("DrivingContro
   t.field("wheel_group", &DrivingControls::wheel_group);
   t.field("tilt_full", &DrivingControls::tilt_full);
   t.field("dead_zone", &DrivingControls::dead_zone);
+  t.field("wheel_return_per_second", &DrivingControls::wheel_return_per_second);
   t.property("steering", &DrivingControls::steering);
 });
 const engine::Registration<WalkPad> walk_pad_type("WalkPad", [](auto& t) {

@@ -42,6 +42,7 @@ class DrivingControls : public engine::Component {
   engine::Ref<engine::GameObject> buttons_group, tilt_group, wheel_group;
   float tilt_full = 0.5f;   // sideways g that asks for full lock (about 30 degrees of tilt)
   float dead_zone = 0.06f;  // of the steering range, around straight ahead
+  float wheel_return_per_second = 2.5f;  // slider range a released wheel turns back each second
 
   // The steering the controls ask for now, -1..1.
   float steering() const;

@@ -105,4 +105,10 @@ void cancel_pointers(World& world) {
     if (auto* button = dynamic_cast<Button*>(target.get())) button->end_hold();
 }
 
+bool held_by_finger(const World& world, const Component& target) {
+  for (auto& [finger, held] : fingers_of(world))
+    if (finger != kTapFinger && held.get() == &target) return true;
+  return false;
+}
+
 }  // namespace engine::ui

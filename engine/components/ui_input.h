@@ -27,5 +27,8 @@ void cancel_pointers(World& world);
 
 // The input field being edited, if any (the front end routes text input and backspace to it).
 InputField* focused_input(World& world);
+// Whether a finger that went down on `target` is still down (a steering wheel springs back when
+// it is let go).
+bool held_by_finger(const World& world, const Component& target);
 
 }  // namespace engine::ui

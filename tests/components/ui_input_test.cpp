@@ -216,3 +216,24 @@ TEST_F(UiInput, InputFieldEditingTapsEventsAndLabels) {
 }
 
 }  // namespace
+
+namespace {
+TEST(HeldByFinger, TrueFromDownToUp) {
+  engine::World world;
+  engine::GameObject* canvas = world.create_object("Canvas");
+  canvas->add<engine::Canvas>();
+  engine::GameObject* wheel = world.create_object("Wheel", canvas);
+  wheel->add<engine::Image>();
+  auto* slider = wheel->add<engine::Slider>();
+  engine::Vec2 centre = engine::ui::screen_rect(*wheel).centre();
+  EXPECT_FALSE(engine::ui::held_by_finger(world, *slider));
+  engine::ui::pointer_down(world, 3, centre);
+  EXPECT_TRUE(engine::ui::held_by_finger(world, *slider));
+  engine::ui::pointer_move(world, 3, {centre.x + 500, centre.y});
+  EXPECT_TRUE(engine::ui::held_by_finger(world, *slider)) << "still held when the finger slides off";
+  engine::ui::pointer_up(world, 3, centre);
+  EXPECT_FALSE(engine::ui::held_by_finger(world, *slider));
+  engine::ui::tap(world, centre);
+  EXPECT_FALSE(engine::ui::held_by_finger(world, *slider)) << "a tap is over at once";
+}
+}  // namespace

@@ -111,6 +111,7 @@ TEST_F(TouchTest, SteeringPerMode) {
       {"finger on the pad", InputMode::tilt, 0.5f, 1, {}, {}, 1},
       {"buttons ignore the wheel", InputMode::touch_buttons, 1, 1, 0.5f, 1.0f, 0},
   };
+  controls->wheel_return_per_second = 0;  // the wheel is held where the case puts it
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     settings().input_mode = k.mode;
@@ -121,6 +122,19 @@ TEST_F(TouchTest, SteeringPerMode) {
     run(1.0 / 60);
     EXPECT_NEAR(touch().steer, k.steer, 1e-4f);
   }
+}
+
+TEST_F(TouchTest, AReleasedWheelTurnsBackToStraightAhead) {
+  settings().input_mode = InputMode::steering_wheel;
+  run(1.0 / 60);
+  controls->wheel->set_value(1);
+  run(0.1);
+  float partway = controls->wheel->value();
+  EXPECT_LT(partway, 1.0f);
+  EXPECT_GT(partway, 0.5f);
+  run(0.2);
+  EXPECT_FLOAT_EQ(controls->wheel->value(), 0.5f);
+  EXPECT_FLOAT_EQ(touch().steer, 0);
 }
 
 TEST_F(TouchTest, TheCarHearsTheTouchSource) {
