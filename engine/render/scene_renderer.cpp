@@ -7,6 +7,8 @@
 #include <tuple>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "engine/base/log.h"
 #include "engine/gen/mesh.h"
 #include "engine/render/gl_util.h"
@@ -301,9 +303,39 @@ bool sphere_inside(const Planes& pl, Vec3 c, float r) {
 
 }  // namespace
 
+const SceneRenderer::ShadowProxy* SceneRenderer::shadow_proxy(const std::string& name) {
+  auto it = proxies_.find(name);
+  if (it != proxies_.end()) return it->second ? &*it->second : nullptr;
+  std::optional<ShadowProxy>& slot = proxies_[name];
+  // "car.STYLE" or "car.STYLE.COLOUR": most of a car's triangles are in its wheels' rims and
+  // hubs, which cast nothing a player can tell from a plain drum.
+  if (name.rfind("car.", 0) != 0) return nullptr;
+  std::string rest = name.substr(4);
+  std::string style_name = rest.substr(0, rest.find('.'));
+  static const std::pair<const char*, gen::CarStyle> styles[] = {
+      {"sedan", gen::CarStyle::sedan}, {"sports", gen::CarStyle::sports}, {"suv", gen::CarStyle::suv},
+      {"pickup", gen::CarStyle::pickup}, {"police", gen::CarStyle::police}, {"taxi", gen::CarStyle::taxi},
+      {"hatchback", gen::CarStyle::hatchback}};
+  for (auto& [n, style] : styles) {
+    if (style_name != n) continue;
+    gen::CarLayout layout = gen::car_layout(style);
+    ShadowProxy p;
+    p.body = "car_body." + rest;
+    p.wheel = fmt::format("cylinder.{:.3f}x{:.3f}", layout.wheel_radius, layout.wheel_width);
+    if (!mesh(p.body).ok || !mesh(p.wheel).ok) return nullptr;
+    // The cylinder stands along Y; a wheel's axle is X.
+    Quat on_side = Quat::axis_angle({0, 0, 1}, 1.5707963f);
+    for (int i = 0; i < 4; ++i) p.wheel_pose[i] = Mat4::pose(layout.wheel_positions[i], on_side, {1, 1, 1});
+    slot = std::move(p);
+    return &*slot;
+  }
+  return nullptr;
+}
+
 void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj) {
   batches_.clear();
   shadow_batches_.clear();
+  proxy_items_.clear();
   using Key = std::tuple<bool, const GpuMesh*, GLuint>;
   struct Entry {
     float distance;
@@ -329,8 +361,18 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
     Key key{item.color.a < 0.999f, &m, texture(item.picture)};
     float distance = (centre - eye).length();
     if (distance - radius < fog_end && sphere_inside(view_planes, centre, radius)) seen[key].push_back({distance, &item});
-    if (light_view_proj && item.cast_shadows && sphere_inside(light_planes, centre, radius))
-      casting[key].push_back({0, &item});
+    if (light_view_proj && item.cast_shadows && sphere_inside(light_planes, centre, radius)) {
+      if (const ShadowProxy* proxy = shadow_proxy(item.mesh)) {
+        proxy_items_.push_back({proxy->body, "", item.model, item.color, true});
+        casting[{false, &mesh(proxy->body), white_texture_}].push_back({0, &proxy_items_.back()});
+        for (const Mat4& pose : proxy->wheel_pose) {
+          proxy_items_.push_back({proxy->wheel, "", item.model * pose, item.color, true});
+          casting[{false, &mesh(proxy->wheel), white_texture_}].push_back({0, &proxy_items_.back()});
+        }
+      } else {
+        casting[key].push_back({0, &item});
+      }
+    }
   }
   std::size_t total = 0;
   for (auto& [key, list] : seen) total += list.size();

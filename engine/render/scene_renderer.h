@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,6 +108,14 @@ class SceneRenderer {
   };
 
   const GpuMesh& mesh(const std::string& name);
+  // A cheaper stand-in for a mesh in the shadow pass (a car's body and plain wheel drums instead
+  // of its detailed wheels), or null to cast with the mesh itself.
+  struct ShadowProxy {
+    std::string body;
+    std::string wheel;
+    Mat4 wheel_pose[4];
+  };
+  const ShadowProxy* shadow_proxy(const std::string& mesh_name);
   GLuint texture(const std::string& name);
   // Camera batches (what the view can see, near to far) and shadow batches (casters inside the
   // sun's box), both in one instance buffer.
@@ -134,6 +143,8 @@ class SceneRenderer {
   std::unordered_map<std::string, GLuint> textures_;
   std::vector<Batch> batches_, shadow_batches_;
   std::vector<float> instance_data_;
+  std::unordered_map<std::string, std::optional<ShadowProxy>> proxies_;
+  std::deque<DrawItem> proxy_items_;  // this frame's stand-ins (stable addresses)
 };
 
 }  // namespace engine::render
