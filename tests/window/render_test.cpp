@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/gen/image.h"
+#include "engine/gen/mesh.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
@@ -166,6 +167,22 @@ TEST_F(GlTest, ThousandsOfBoxesCostOneDrawPerPass) {
   EXPECT_TRUE(r.shadow_redrawn()) << "the casters left: the map is cleared";
   EXPECT_EQ(frame_stats().draw_calls, 1);
   EXPECT_EQ(frame_stats().triangles, 1);
+}
+
+TEST_F(GlTest, CarsCastShadowsFromTheirBodyAndPlainWheels) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  RenderScene s = box_scene(w, h).scene;
+  s.items = {{"car.taxi", "", Mat4::pose({0, 0, 0}, {}, {1, 1, 1}), {1, 1, 1, 1}, true}};
+  frame_stats().reset();
+  r.render(s, w, h);
+  auto tris = [](const char* name) { return static_cast<long long>(gen::mesh_by_name(name)->triangle_count()); };
+  gen::CarLayout layout = gen::car_layout(gen::CarStyle::taxi);
+  std::string drum = "cylinder." + std::to_string(layout.wheel_radius) + "x" + std::to_string(layout.wheel_width);
+  long long shadow = tris("car_body.taxi") + 4 * static_cast<long long>(gen::mesh_by_name(drum)->triangle_count());
+  EXPECT_LT(shadow, tris("car.taxi") / 2);
+  EXPECT_EQ(frame_stats().triangles, 1 + tris("car.taxi") + shadow);
 }
 
 TEST_F(GlTest, UnknownMeshIsSkippedNotFatal) {
