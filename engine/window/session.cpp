@@ -80,6 +80,8 @@ bool Session::init(bool with_audio, std::string* error) {
   }
   // Gamepads plugged in before launch arrive as device events too, but not on every driver.
   for (int i = 0; i < SDL_NumJoysticks(); ++i) platform_.gamepad_added(i);
+  // SDL starts with text input on; it is switched on only while a field is edited.
+  SDL_StopTextInput();
   world_.add_system(this);
   set_screenshot_renderer([this] { draw_frame(); });
   update_screen_size();
@@ -262,6 +264,10 @@ void Session::handle_event(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+      // The pad's B and Back buttons work as Esc does.
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) back();
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       platform_.gamepad_added(e.cdevice.which);
       break;
@@ -296,20 +302,30 @@ void Session::key_down(const SDL_Event& e) {
     return;
   }
   if (field) {
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+      field->submit();
+      return;
+    }
     if (k == SDLK_BACKSPACE) field->backspace();
     if (k == SDLK_LEFT) field->set_caret(field->caret() - 1);
     if (k == SDLK_RIGHT) field->set_caret(field->caret() + 1);
     if (k == SDLK_HOME) field->set_caret(0);
     if (k == SDLK_END) field->set_caret(1 << 30);
-    if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE) field->submit();
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) field->submit();
     return;
   }
-  if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
-    if (on_back)
-      on_back();
-    else
-      click_back_button(world_);
+  if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) back();
+}
+
+void Session::back() {
+  if (InputField* field = ui::focused_input(world_)) {
+    field->submit();
+    return;
   }
+  if (on_back)
+    on_back();
+  else
+    click_back_button(world_);
 }
 
 void Session::update_drive() {
@@ -322,7 +338,6 @@ void Session::update_drive() {
     pad.left_trigger = std::max(pad.left_trigger, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     pad.handbrake_button = pad.handbrake_button || SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_A) ||
                            SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
-    // The pad's Back/B works as Esc does.
   }
   PlayerDriveInput next = combine_drive_input(keys_, pad);
   if (next != drive_) {

@@ -54,7 +54,7 @@ class Session : public System {
   const PlayerDriveInput& drive_input() const { return drive_; }
   // Called whenever the driving input changes.
   std::function<void(const PlayerDriveInput&)> on_drive;
-  // Esc (and a phone's back key): while a field is edited it ends the editing; otherwise this
+  // Esc (a phone's back key, a pad's B or Back): while a field is edited it ends the editing; else this
   // runs when set, else the topmost visible button tagged "Back" is clicked, if any.
   std::function<void()> on_back;
   // F12: where screenshots go (a folder); the default is the current one.
@@ -73,6 +73,7 @@ class Session : public System {
   void update_drive();
   void update_text_input();
   void key_down(const SDL_Event& e);
+  void back();
   void draw_overlay();
   void account_frame();
   int finger_id(long long sdl_finger);

@@ -188,10 +188,16 @@ TEST_F(SessionTest, EscapeClicksTheBackButtonUnlessAFieldIsEdited) {
   session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
   EXPECT_FALSE(field_->focused());
   EXPECT_EQ(clicks_, 1);
+  // A gamepad's B button goes back too.
+  SDL_Event pad{};
+  pad.type = SDL_CONTROLLERBUTTONDOWN;
+  pad.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+  session_->handle_event(pad);
+  EXPECT_EQ(clicks_, 2);
   // A back button that cannot be pressed is not clicked.
   button_->interactable = false;
   session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
-  EXPECT_EQ(clicks_, 1);
+  EXPECT_EQ(clicks_, 2);
 }
 
 TEST_F(SessionTest, FocusLossLetsGoOfHeldButtonsAndTellsTheWorld) {
