@@ -72,9 +72,6 @@ int run_windowed(const Options& options) {
     std::cerr << "citydrive: " << error << "\n";
     return 2;
   }
-  session.on_drive = [&host](const engine::window::PlayerDriveInput& in) {
-    host.set_drive_input({in.throttle, in.steer, in.brake, in.handbrake});
-  };
   host.hooks.screenshot = [](const std::filesystem::path& file) -> std::string {
     return engine::window::save_screenshot(file.string()) ? "" : "cannot write " + file.string();
   };

@@ -37,4 +37,17 @@ PlayerDriveInput combine_drive_input(const DriveKeys& keys, const DrivePad& pad)
   return in;
 }
 
+PlayerWalkInput combine_walk_input(const DriveKeys& keys, const DrivePad& pad) {
+  PlayerWalkInput w;
+  w.move.x = (keys.right ? 1.0f : 0.0f) - (keys.left ? 1.0f : 0.0f);
+  w.move.y = (keys.up ? 1.0f : 0.0f) - (keys.down ? 1.0f : 0.0f);
+  w.run = keys.shift;
+  if (pad.connected) {
+    w.move.x = stronger(w.move.x, std::clamp(dead_zone(pad.left_x, kStickDeadZone), -1.0f, 1.0f));
+    w.move.y = stronger(w.move.y, std::clamp(-dead_zone(pad.left_y, kStickDeadZone), -1.0f, 1.0f));
+    w.run = w.run || pad.stick_click;
+  }
+  return w;
+}
+
 }  // namespace engine::window

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/base/log.h"
+#include "engine/components/player_input.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/gen/font.h"
@@ -260,6 +261,7 @@ void Session::handle_event(const SDL_Event& e) {
         case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: keys_.left = down; break;
         case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: keys_.right = down; break;
         case SDL_SCANCODE_SPACE: keys_.space = down; break;
+        case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: keys_.shift = down; break;
         default: break;
       }
       break;
@@ -334,15 +336,23 @@ void Session::update_drive() {
     auto axis = [&](SDL_GameControllerAxis a) { return static_cast<float>(SDL_GameControllerGetAxis(p, a)) / 32767.0f; };
     pad.connected = true;
     if (std::fabs(axis(SDL_CONTROLLER_AXIS_LEFTX)) > std::fabs(pad.left_x)) pad.left_x = axis(SDL_CONTROLLER_AXIS_LEFTX);
+    if (std::fabs(axis(SDL_CONTROLLER_AXIS_LEFTY)) > std::fabs(pad.left_y)) pad.left_y = axis(SDL_CONTROLLER_AXIS_LEFTY);
+    pad.stick_click = pad.stick_click || SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_LEFTSTICK);
     pad.right_trigger = std::max(pad.right_trigger, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     pad.left_trigger = std::max(pad.left_trigger, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     pad.handbrake_button = pad.handbrake_button || SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_A) ||
                            SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
   }
   PlayerDriveInput next = combine_drive_input(keys_, pad);
+  PlayerWalkInput walk = combine_walk_input(keys_, pad);
   if (next != drive_) {
     drive_ = next;
+    player_input(world_).set_drive(PlayerInput::keys_and_pad, {drive_.throttle, drive_.steer, drive_.brake, drive_.handbrake});
     if (on_drive) on_drive(drive_);
+  }
+  if (walk != walk_) {
+    walk_ = walk;
+    player_input(world_).set_walk(PlayerInput::keys_and_pad, {walk_.move, walk_.run});
   }
 }
 

@@ -51,8 +51,10 @@ class Session : public System {
   void handle_event(const SDL_Event& e);
   void pump_events();
 
+  // Keyboard and gamepad go to the world's player input (its keys-and-pad source); these are the
+  // latest values, and on_drive hears each change.
   const PlayerDriveInput& drive_input() const { return drive_; }
-  // Called whenever the driving input changes.
+  const PlayerWalkInput& walk_input() const { return walk_; }
   std::function<void(const PlayerDriveInput&)> on_drive;
   // Esc (a phone's back key, a pad's B or Back): while a field is edited it ends the editing; else this
   // runs when set, else the topmost visible button tagged "Back" is clicked, if any.
@@ -90,6 +92,7 @@ class Session : public System {
 
   DriveKeys keys_;
   PlayerDriveInput drive_;
+  PlayerWalkInput walk_;
   bool mouse_down_ = false;
   std::unordered_map<long long, int> fingers_;
   int next_finger_ = 1;

@@ -49,6 +49,25 @@ TEST(DriveInput, KeysAndPadCombine) {
   }
 }
 
+TEST(DriveInput, WalkingFromKeysAndStick) {
+  DriveKeys keys;
+  keys.up = keys.right = keys.shift = true;
+  auto w = engine::window::combine_walk_input(keys, {});
+  EXPECT_EQ(w.move.x, 1);
+  EXPECT_EQ(w.move.y, 1);
+  EXPECT_TRUE(w.run);
+  DrivePad pad;
+  pad.connected = true;
+  pad.left_y = -1;  // stick pushed away: forward
+  pad.left_x = 0.05f;
+  w = engine::window::combine_walk_input({}, pad);
+  EXPECT_FLOAT_EQ(w.move.y, 1);
+  EXPECT_EQ(w.move.x, 0);
+  EXPECT_FALSE(w.run);
+  pad.stick_click = true;
+  EXPECT_TRUE(engine::window::combine_walk_input({}, pad).run);
+}
+
 TEST(DriveInput, StickPastTheDeadZoneStillReachesFullTravelSmoothly) {
   DrivePad pad;
   pad.connected = true;

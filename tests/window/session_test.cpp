@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/components/camera.h"
+#include "engine/components/player_input.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/window/session.h"
@@ -165,12 +166,22 @@ TEST_F(SessionTest, DrivingKeysBecomeDrivingInput) {
   EXPECT_EQ(in.steer, -1);
   EXPECT_TRUE(in.handbrake);
   ASSERT_EQ(heard.size(), 1u) << "one change, one report";
+  // The vehicle controller reads it from the world's player input, as the keys-and-pad source.
+  const DriveInput& seen = player_input(*world_).drive(PlayerInput::keys_and_pad);
+  EXPECT_EQ(seen.throttle, 1);
+  EXPECT_EQ(seen.steer, -1);
+  EXPECT_TRUE(seen.handbrake);
+  EXPECT_EQ(player_input(*world_).drive(PlayerInput::console), DriveInput{}) << "the console's own source is left alone";
+  // On foot the same keys walk: W forward, A to the left.
+  EXPECT_EQ(player_input(*world_).combined_walk().move.y, 1);
+  EXPECT_EQ(player_input(*world_).combined_walk().move.x, -1);
   session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_UP, SDLK_UP));
   session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a));
   session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE));
   session_->pump_events();
   EXPECT_EQ(session_->drive_input(), window::PlayerDriveInput{});
   EXPECT_EQ(heard.size(), 2u);
+  EXPECT_EQ(player_input(*world_).drive(PlayerInput::keys_and_pad), DriveInput{});
 }
 
 TEST_F(SessionTest, EscapeClicksTheBackButtonUnlessAFieldIsEdited) {
