@@ -511,10 +511,10 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // Back faces only: half the triangles to fill, and the depth stored is the far side of each
-    // caster, which keeps lit faces free of self-shadowing speckle.
+    // Faces towards the sun only: half the triangles to fill. (Storing back faces instead would
+    // leak light under meshes open at the bottom, such as car bodies.)
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_program_);
@@ -524,7 +524,6 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
       draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
   }
 
