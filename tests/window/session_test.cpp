@@ -228,6 +228,19 @@ TEST_F(SessionTest, FocusLossLetsGoOfHeldButtonsAndTellsTheWorld) {
   EXPECT_TRUE(platform_->has_focus());
 }
 
+TEST_F(SessionTest, F11AndAltEnterToggleFullscreenF3TheOverlay) {
+  bool was = window_->fullscreen();
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_F11, SDLK_F11));
+  EXPECT_NE(window_->fullscreen(), was);
+  SDL_Event alt_enter = key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+  alt_enter.key.keysym.mod = KMOD_LALT;
+  session_->handle_event(alt_enter);
+  EXPECT_EQ(window_->fullscreen(), was);
+  EXPECT_FALSE(session_->overlay());
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_F3, SDLK_F3));
+  EXPECT_TRUE(session_->overlay());
+}
+
 TEST_F(SessionTest, TheCloseButtonQuitsTheGame) {
   bool handler_ran = false;
   world_->set_quit_handler([&] { handler_ran = true; });
