@@ -96,7 +96,8 @@ void main() {
   float s8 = s4 * s4;
   float s16 = s8 * s8;
   float spec = s16 * s16 * s16 * 0.18;
-  float vis = sun_visibility(ndl);
+  // Faces turned from the sun get no sunlight whatever the shadow map says: skip the lookup.
+  float vis = ndl > 0.0 ? sun_visibility(ndl) : 0.0;
   vec3 lit = base.rgb * (ambient + u_sun_color * ndl * vis) + u_sun_color * spec * vis;
   float d = length(v_world - u_eye) * u_fog_density;
   float fog = 1.0 - exp(-d * d);
