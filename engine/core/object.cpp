@@ -50,7 +50,7 @@ GameObject::~GameObject() = default;
 
 std::string GameObject::path() const {
   std::string p = "/" + name_;
-  for (const GameObject* o = parent_; o; o = o->parent_) p = "/" + o->name_ + p;
+  for (const GameObject* o = parent_; o; o = o->parent_) p.insert(0, o->name_).insert(0, "/");
   return p;
 }
 

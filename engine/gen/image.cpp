@@ -226,7 +226,9 @@ void skyline(Canvas& c, float x0, float x1, float ground, float min_h, float max
       c.fill(rounded_rect({x + w * 0.45f, ground - h - unit * 1.2f}, {x + w * 0.55f, ground - h + 0.1f}, 0), colour);
     if (window.a > 0) {
       float cell = unit * 0.8f;
+      // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter): steps in drawing units, not counts
       for (float wy = ground - h + cell; wy < ground - cell; wy += cell * 1.4f)
+        // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter): steps in drawing units, not counts
         for (float wx = x + cell * 0.6f; wx < x + w - cell; wx += cell)
           if (hash01(static_cast<uint32_t>(wx * 131 + wy * 977) + seed) > 0.55f)
             c.fill(rounded_rect({wx, wy}, {wx + cell * 0.5f, wy + cell * 0.7f}, 0), window);
@@ -258,6 +260,7 @@ void draw_logo(Canvas& c, int width_px) {
   skyline(c, cen.x - r, cen.x + r, cen.y + 9, 5, 13, 1.2f, rgb(0x5C6BC0, 0.9f), Color{0, 0, 0, 0}, 11);
   skyline(c, cen.x - r - 1, cen.x + r, cen.y + 10, 3, 9, 1.5f, rgb(0x283593), rgb(0xFFE082, 0.9f), 23);
   c.fill(rounded_rect({0, cen.y + 9.5f}, {100, 50}, 0), rgb(0x37474F));
+  // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter): steps in drawing units, not counts
   for (float x = cen.x - r; x < cen.x + r; x += 5)
     c.fill(rounded_rect({x, cen.y + 13.3f}, {x + 2.6f, cen.y + 14.1f}, 0.3f), rgb(0xFFD54F));
   Shape car = car_silhouette({cen.x - 11, cen.y + 3.8f}, 0.25f);
@@ -309,6 +312,7 @@ void draw_background(Canvas& c) {
   skyline(c, -2, 102, H * 0.76f, 10, 26, 2.2f, rgb(0x5E35B1, 0.85f), Color{0, 0, 0, 0}, 5);
   skyline(c, -3, 102, H * 0.8f, 6, 18, 2.8f, rgb(0x311B92), rgb(0xFFE082, 0.85f), 17);
   c.fill(rounded_rect({0, H * 0.8f}, {100, H}, 0), linear({0, H * 0.8f}, rgb(0x37474F), {0, H}, rgb(0x212121)));
+  // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter): steps in drawing units, not counts
   for (float x = 0; x < 100; x += 8)
     c.fill(rounded_rect({x, H * 0.9f - 0.5f}, {x + 4, H * 0.9f + 0.5f}, 0.3f), rgb(0xFFD54F));
 }

@@ -18,6 +18,7 @@ struct Id {
 
   constexpr bool valid() const { return value != none_value; }
   constexpr explicit operator bool() const { return valid(); }
+  // NOLINTNEXTLINE(modernize-use-nullptr): no pointer here; clang-tidy 14 misreads the defaulted <=>
   friend constexpr auto operator<=>(Id, Id) = default;
 };
 

@@ -33,7 +33,7 @@ std::filesystem::path data_dir_for(const char* xdg_data_home, const char* home) 
 }
 
 std::filesystem::path default_data_dir() {
-  const std::filesystem::path dir = data_dir_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  std::filesystem::path dir = data_dir_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) log::warning("prefs: cannot create the data folder {} ({})", dir.string(), ec.message());
