@@ -29,7 +29,11 @@ constexpr float light_car_kg = 100;
 
 const char* wheel_names[4] = {"wheel0", "wheel1", "wheel2", "wheel3"};
 
-bool same(const VehicleTuning& a, const VehicleTuning& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Bit for bit on purpose: the struct is floats and an enum with no padding, and a NaN field must
+// not count as a change on every tick.
+bool same(const VehicleTuning& a, const VehicleTuning& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison): see above
+}
 
 VehicleTuning::Drive drive_of(const std::string& s) {
   if (s == "front") return VehicleTuning::Drive::front;
