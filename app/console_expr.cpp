@@ -81,7 +81,7 @@ std::optional<Expression> parse_expression(std::string_view text, std::string& e
       ++pos;
       std::string segment;
       if (!read_name(text, pos, "/.:[", segment, error)) {
-        error = "object path: " + error;
+        error.insert(0, "object path: ");
         return std::nullopt;
       }
       e.segments.push_back(std::move(segment));

@@ -344,7 +344,7 @@ std::optional<Value> coerce(const Value& v, Kind kind, Kind element, const engin
       for (std::size_t i = 0; i < items->size(); ++i) {
         auto item = coerce((*items)[i], element, Kind::none, component_type, error);
         if (!item) {
-          error = "item " + std::to_string(i) + " " + error;
+          error.insert(0, "item " + std::to_string(i) + " ");
           return std::nullopt;
         }
         out.push_back(std::move(*item));

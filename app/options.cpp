@@ -165,7 +165,7 @@ std::filesystem::path default_content_dir() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    const std::filesystem::path beside = exe.parent_path() / "content";
+    std::filesystem::path beside = exe.parent_path() / "content";
     if (std::filesystem::exists(beside / "scenes", ec)) return beside;
   }
 #ifdef CITYDRIVE_CONTENT_DIR
