@@ -69,7 +69,7 @@ struct City {
 void BM_FrameLoop(benchmark::State& state) {
   City city;
   city.keep_invokes_pending();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     city.world.frame(1.0 / 60);
   }
   state.counters["objects"] = static_cast<double>(city.world.object_count());

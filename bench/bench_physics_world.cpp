@@ -54,7 +54,7 @@ struct City {
       BoxDesc zone;
       zone.trigger = true;
       zone.centre = {static_cast<float>(2 + i % 10) * block_m, 2,
-                     static_cast<float>(2 + (i / 10) * 3) * block_m};
+                     static_cast<float>(2 + (i / 10) * 3) * block_m};  // NOLINT(bugprone-integer-division): grid row
       zone.size = {8, 4, 8};
       world.add_box(no_body, zone);
     }
@@ -103,7 +103,7 @@ void BM_CityStep(benchmark::State& state) {
   int step = 0;
   std::size_t events = 0;
   double slowest_at_cycle_end = 1e9;  // every car still driving when this stays high
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     if (step % steps_before_reset == 0) city.reset();
     city.drive(step);
     city.world.step(step_s);
@@ -122,7 +122,7 @@ void BM_CityRaycast(benchmark::State& state) {
   City city;
   for (int s = 0; s < 10; ++s) city.world.step(step_s);
   int i = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     float x = static_cast<float>(i % 400) * 3.1f;
     auto hit = city.world.raycast({x, 1, 5}, {x + 40, 1, 120});
     benchmark::DoNotOptimize(hit);

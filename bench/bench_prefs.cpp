@@ -38,7 +38,7 @@ void BM_FrameWrites(benchmark::State& state) {
   engine::PrefsStore& prefs = *bench.store;
   float t = 0.0f;
   std::int32_t score = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     t += 0.016f;
     prefs.set_float("LastPositionX", t);
     prefs.set_float("LastPositionY", 0.5f * t);
@@ -59,7 +59,7 @@ void BM_SaveSevenFloats(benchmark::State& state) {
   static const char* const keys[] = {"LastPositionX", "LastPositionY", "LastPositionZ", "LastRotationX",
                                      "LastRotationY", "LastRotationZ", "LastRotationW"};
   float t = 0.0f;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     t += 0.016f;
     for (const char* key : keys) prefs.set_float(key, t);
     if (!prefs.save()) state.SkipWithError("save failed");

@@ -51,7 +51,7 @@ void BM_ShowcaseFrame(benchmark::State& state) {
   engine::GameObject* sun = host.world().find_path("/Sun");
   for (int i = 0; i < 30; ++i) host.step(1.0 / 60);  // shaders built, atlases filled
   float yaw = -35;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     if (moving_sun && sun) {
       yaw += 0.05f;
       sun->local().rotation = engine::Quat::euler_deg({48, yaw, 0});

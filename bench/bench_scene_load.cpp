@@ -97,7 +97,7 @@ const std::string& scene_text() {
 // The YAML tree alone, by the quick reader that plain scene files take, and by yaml-cpp.
 void BM_QuickReader(benchmark::State& state) {
   const std::string& text = scene_text();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     engine::scenefile::detail::YamlDoc doc;
     if (!engine::scenefile::detail::parse_yaml_fast(text, doc)) state.SkipWithError("left to yaml-cpp");
     benchmark::DoNotOptimize(doc.nodes.data());
@@ -108,7 +108,7 @@ BENCHMARK(BM_QuickReader)->Unit(benchmark::kMillisecond);
 
 void BM_YamlCppReader(benchmark::State& state) {
   const std::string& text = scene_text();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     engine::scenefile::detail::YamlDoc doc;
     std::vector<engine::scenefile::detail::YamlError> errors;
     engine::scenefile::detail::parse_yaml_cpp(text, doc, errors);
@@ -120,7 +120,7 @@ BENCHMARK(BM_YamlCppReader)->Unit(benchmark::kMillisecond);
 
 void BM_ParseAndCheck(benchmark::State& state) {
   const std::string& text = scene_text();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     std::vector<std::string> errors;
     auto scene = engine::scenefile::parse(text, "city.yaml", errors);
     if (!scene) state.SkipWithError(errors.empty() ? "no scene" : errors.front().c_str());
@@ -134,7 +134,7 @@ BENCHMARK(BM_ParseAndCheck)->Unit(benchmark::kMillisecond);
 void BM_BuildCached(benchmark::State& state) {
   std::vector<std::string> errors;
   auto scene = engine::scenefile::parse(scene_text(), "city.yaml", errors);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     auto world = std::make_unique<engine::World>();
     engine::scenefile::build(*world, *scene);
     state.PauseTiming();
@@ -147,7 +147,7 @@ BENCHMARK(BM_BuildCached)->Unit(benchmark::kMillisecond);
 
 // The first load of a scene: parse, check and build.
 void BM_FirstLoad(benchmark::State& state) {
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     auto world = std::make_unique<engine::World>();
     std::vector<std::string> errors;
     if (!engine::scenefile::load_into(*world, scene_text(), "city.yaml", errors)) state.SkipWithError("load failed");
@@ -165,7 +165,7 @@ void BM_FirstLoadThroughWorld(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / fmt::format("cd_bench_scene_{}", ::getpid());
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "city.yaml") << scene_text();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     auto world = std::make_unique<engine::World>();
     world->set_build_order({{"City", "city.yaml", {}}});
     world->set_scene_file_loader(engine::scenefile::make_loader(dir));

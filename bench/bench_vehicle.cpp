@@ -69,6 +69,7 @@ struct City {
     for (int i = 0; i < zone_count; ++i) {
       GameObject* z = world.create_object("Zone" + std::to_string(i));
       z->set_tag("zone");
+      // NOLINTNEXTLINE(bugprone-integer-division): i / 10 is the grid row
       z->local().position = {static_cast<float>(2 + i % 10) * block_m, 2, static_cast<float>(2 + (i / 10) * 3) * block_m};
       auto* box = z->add<engine::BoxCollider>();
       box->size = {8, 4, 8};
@@ -102,7 +103,7 @@ void CityStep(benchmark::State& state) {
   City city;
   int steps = 0;
   const Vec3 start = city.driven->object().position();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     city.world.frame(step_s);
     if (++steps % steps_before_reset == 0) {
       state.PauseTiming();
@@ -127,7 +128,7 @@ std::filesystem::path track_content() {
 
 void TestTrackAiLap(benchmark::State& state) {
   double simulated = 0, wall = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     state.PauseTiming();
     app::HostSettings settings;
     settings.content_dir = track_content();

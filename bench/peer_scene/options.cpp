@@ -81,8 +81,13 @@ std::string usage() {
   for (const Param& p : params) {
     std::string opt = "--" + dashed(p.name) + " N";
     std::string env = env_name(p.name);
-    out += "  " + opt + std::string(opt.size() < 16 ? 16 - opt.size() : 1, ' ') + env +
-           std::string(env.size() < 16 ? 16 - env.size() : 1, ' ') + p.help + "\n";
+    out += "  ";
+    out += opt;
+    out.append(opt.size() < 16 ? 16 - opt.size() : 1, ' ');
+    out += env;
+    out.append(env.size() < 16 ? 16 - env.size() : 1, ' ');
+    out += p.help;
+    out += "\n";
   }
   out += "Options take \"--name N\" or \"--name=N\".\n";
   return out;

@@ -220,6 +220,7 @@ void build_tree(engine::World& world, PeerMain& main, GameObject* root, const Op
     for (GameObject* parent : level)
       for (std::int64_t c = 0; c < f && created < o.nodes; ++c) {
         GameObject* n = world.create_object(numbered("n", created), parent);
+        // NOLINTNEXTLINE(bugprone-integer-division): c / 3 is the grid row
         n->local().position = {static_cast<float>(c % 3 - 1) * spread, 0, static_cast<float>(c / 3 - 1) * spread};
         next.push_back(n);
         ++created;
