@@ -65,7 +65,7 @@ TEST(ConsoleValues, PrintedValuesReadBackTheSame) {
 }
 
 TEST(ConsoleValues, ComparisonsFollowTheToleranceAndTheKinds) {
-  struct Case {
+  struct Case {  // NOLINT(clang-analyzer-optin.performance.Padding): a table, read in the order it's written
     Value a;
     Op op;
     Value b;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/log.h"
 #include "engine/components/animation.h"
@@ -13,7 +14,7 @@ using engine::World;
 namespace {
 
 void seconds(World& w, double s) {
-  const int n = static_cast<int>(s * 60 + 0.5);
+  const int n = static_cast<int>(std::lround(s * 60));
   for (int i = 0; i < n; ++i) w.frame(1.0 / 60.0);
 }
 

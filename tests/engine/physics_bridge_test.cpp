@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/bodies/rigidbody.h"
 #include "probe.h"
 
@@ -50,7 +52,7 @@ class Bridge : public ::testing::Test {
     return m;
   }
   void run(double seconds) {
-    int frames = static_cast<int>(seconds * 60 + 0.5);
+    int frames = static_cast<int>(std::lround(seconds * 60));
     test::run_frames(world, frames);
   }
   engine::World world;

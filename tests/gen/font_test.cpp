@@ -55,7 +55,7 @@ TEST(Font, MeasureIncludesKerning) {
   auto font = FontAtlas::load_default(32);
   ASSERT_TRUE(font.has_value());
   for (const char* pair : {"AV", "To", "ab"}) {
-    uint32_t l = pair[0], r = pair[1];
+    uint32_t l = static_cast<unsigned char>(pair[0]), r = static_cast<unsigned char>(pair[1]);
     EXPECT_FLOAT_EQ(font->measure(pair), font->glyph(l).advance + font->glyph(r).advance + font->kerning(l, r)) << pair;
   }
 }

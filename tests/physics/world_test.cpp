@@ -350,12 +350,13 @@ std::vector<float> run_scene() {
   for (int i = 0; i < 12; ++i)
     add_box_body(w,
                  {static_cast<float>(i % 4) * 0.6f, 1 + static_cast<float>(i) * 1.1f,
-                  static_cast<float>(i / 4) * 0.3f},
+                  static_cast<float>(i / 4) * 0.3f},  // NOLINT(bugprone-integer-division): stack row
                  {0.5f + 0.05f * static_cast<float>(i), 0.5f, 0.5f}, 1 + static_cast<float>(i));
   for (int i = 0; i < 5; ++i) add_trigger(w, {static_cast<float>(i) * 4, 1, 10}, {3, 2, 3});
   Car car = add_car(w, {{-5, 0.1f, 0}, Quat::euler_deg({0, 30, 0})});
   std::vector<float> out;
   std::vector<BodyId> ids;
+  ids.reserve(13);
   for (int i = 0; i < 13; ++i) ids.push_back(BodyId{static_cast<std::uint32_t>(i)});
   for (int s = 0; s < 6 * steps_per_second; ++s) {
     w.set_controls(car.vehicle, 1, std::sin(static_cast<float>(s) * 0.05f), 0, s > 200 && s < 230);

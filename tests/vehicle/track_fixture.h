@@ -2,6 +2,8 @@
 // A flat world built in code with cars on it, stepped frame by frame as the game does.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/bodies/rigidbody.h"
 #include "engine/components/player_input.h"
 #include "engine/core/world.h"
@@ -53,7 +55,7 @@ class TrackWorld : public ::testing::Test {
     engine::player_input(world).set_drive(engine::PlayerInput::console, in);
   }
   void run(double seconds) {
-    int frames = static_cast<int>(seconds / frame_s + 0.5);
+    int frames = static_cast<int>(std::lround(seconds / frame_s));
     for (int i = 0; i < frames; ++i) world.frame(frame_s);
   }
   // Runs until `done` holds or `limit` seconds pass; returns the seconds taken (or limit).

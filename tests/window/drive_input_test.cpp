@@ -72,7 +72,7 @@ TEST(DriveInput, StickPastTheDeadZoneStillReachesFullTravelSmoothly) {
   DrivePad pad;
   pad.connected = true;
   float last = 0;
-  for (float x = 0.13f; x <= 1.0f; x += 0.01f) {
+  for (float x = 0.13f; x <= 1.0f; x += 0.01f) {  // NOLINT(clang-analyzer-security.FloatLoopCounter): a sweep
     pad.left_x = x;
     float s = combine_drive_input({}, pad).steer;
     EXPECT_GT(s, last) << "at " << x;

@@ -140,6 +140,7 @@ TEST_F(GlTest, ThousandsOfBoxesCostOneDrawPerPass) {
   s.items.clear();
   // A tight block of small boxes, all in view and in the sun's shadow box.
   for (int i = 0; i < 2000; ++i)
+    // NOLINTNEXTLINE(bugprone-integer-division): i / 50 is the grid row
     s.items.push_back({"box", "", Mat4::pose({static_cast<float>(i % 50) * 0.2f - 5, 0.05f, static_cast<float>(i / 50) * 0.2f - 4}, {}, {0.1f, 0.1f, 0.1f}),
                        {0.8f, 0.8f, 0.8f, 1}, true});
   frame_stats().reset();
