@@ -84,6 +84,7 @@ class SceneRenderer {
   std::size_t drawn_instances() const { return drawn_instances_; }
   // Whether last frame redrew the shadow map (it is kept while casters and sun stand still).
   bool shadow_redrawn() const { return shadow_redrawn_; }
+  std::size_t shadow_instances() const { return shadow_count_; }
 
   // Draws into the bound framebuffer of `width` x `height` pixels.
   void render(const RenderScene& scene, int width, int height);

@@ -113,6 +113,7 @@ void Session::draw_frame() {
   report_.draw_calls = render::frame_stats().draw_calls;
   report_.triangles = render::frame_stats().triangles;
   report_.instances = scene_renderer_.drawn_instances();
+  report_.casters = scene_renderer_.shadow_instances();
 }
 
 void Session::render() {
@@ -145,9 +146,9 @@ void Session::account_frame() {
       std::ifstream status("/proc/self/status");
       for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) rss_kb = std::atol(line.c_str() + 6);
-      log::info("overlay: {:.1f} fps, frame {:.2f} ms (worst {:.2f}), {} draw calls, {} triangles, {} meshes, {} UI vertices, peak RSS {} MB",
+      log::info("overlay: {:.1f} fps, frame {:.2f} ms (worst {:.2f}), {} draw calls, {} triangles, {} meshes, {} shadow casters, {} UI vertices, peak RSS {} MB",
                 report_.fps, report_.frame_ms, report_.worst_ms, report_.draw_calls, report_.triangles,
-                report_.instances, report_.ui_vertices, rss_kb / 1024);
+                report_.instances, report_.casters, report_.ui_vertices, rss_kb / 1024);
     }
     period_start_ = now;
     period_sum_ms_ = period_worst_ms_ = 0;

@@ -28,6 +28,7 @@ struct FrameReport {
   int draw_calls = 0;       // of the last frame
   long long triangles = 0;
   std::size_t instances = 0;  // meshes drawn after culling
+  std::size_t casters = 0;    // meshes (and stand-ins) in the shadow map
   std::size_t ui_vertices = 0;
 };
 
