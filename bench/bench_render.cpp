@@ -63,6 +63,7 @@ void BM_ShowcaseFrame(benchmark::State& state) {
   state.counters["draw_calls"] = r.draw_calls;
   state.counters["triangles"] = static_cast<double>(r.triangles);
   state.counters["meshes"] = static_cast<double>(r.instances);
+  state.counters["casters"] = static_cast<double>(r.casters);
   state.counters["ui_vertices"] = static_cast<double>(r.ui_vertices);
   state.SetLabel(moving_sun ? "moving sun" : "still");
 }
