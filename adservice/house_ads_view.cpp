@@ -126,7 +126,7 @@ void HouseAdsView::build() {
 
   GameObject* card = stretch(&root, "Interstitial");
   fill(card, {0.04f, 0.05f, 0.09f, 1});
-  GameObject* art = make(card, "Art", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, -40, 0}, {360, 360, 0});
+  GameObject* art = make(card, "Art", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, -40, 0}, {600, 300, 0});
   fill(art, {1, 1, 1, 1}, "logo");
   label(make(card, "Headline", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 190, 0}, {900, 60, 0}),
         "City Drive: Police Chase - coming soon", 40, {1, 1, 1, 1}, true);
