@@ -14,8 +14,9 @@ namespace app {
 std::string usage() {
   return R"(usage:
   citydrive [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]
-            [--script FILE | --console | --frames N] [--quiet]
-      plays in a window (a console script or commands from standard input drive it too)
+            [--scene PATH] [--script FILE | --console | --frames N] [--quiet]
+      plays in a window (a console script or commands from standard input drive it too);
+      --scene starts a scene file of content/scenes outside the build order (dev/showcase)
   citydrive --headless [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]
             [--script FILE | --console | --frames N] [--dt SECONDS] [--quiet]
       runs without a window: a console script, commands from standard input, or the game
@@ -121,6 +122,9 @@ struct Parser {
         if (!n || !n->is<int>() || n->as<int>() < 0)
           return error(fmt::format("--frames needs a whole number of 0 or more, not {}", v));
         o.frames = n->as<int>();
+      } else if (a == "--scene") {
+        if (!value(a, v, "a scene file (e.g. dev/showcase)")) return false;
+        o.scene = v;
       } else if (a == "--quiet") {
         o.quiet = true;
       } else if (!a.empty() && a[0] == '-') {
@@ -148,6 +152,8 @@ struct Parser {
       return error("prefs needs list, get KEY, set KEY KIND VALUE or delete KEY");
     if (o.mode == Options::Mode::windowed && o.dt)
       return error("--dt is for --headless runs (a window runs on the wall clock)");
+    if (o.mode != Options::Mode::windowed && !o.scene.empty())
+      return error("--scene is for runs in a window (headless scripts `load` their scenes)");
     if (o.frames && (!o.script.empty() || o.console)) return error("--frames is for a run without a script");
     return true;
   }

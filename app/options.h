@@ -27,6 +27,7 @@ struct Options {
   bool console = false; // --console: commands from standard input
   std::optional<double> dt;
   std::optional<long long> frames;  // --frames N: a run without a script stops after N frames
+  std::string scene;                // --scene PATH: a scene file outside the build order (dev/showcase)
   bool quiet = false;               // no log echo on standard error
   std::vector<std::string> prefs_args;  // the words after `prefs`
 };

@@ -79,7 +79,8 @@ int run_windowed(const Options& options) {
   if (const char* overlay = std::getenv("CITYDRIVE_OVERLAY"); overlay && std::string(overlay) == "1")
     session.set_overlay(true);
 
-  const char* scene = std::getenv("CITYDRIVE_SCENE");
+  const char* env_scene = std::getenv("CITYDRIVE_SCENE");
+  const char* scene = !options.scene.empty() ? options.scene.c_str() : env_scene;
   if (scene && *scene && !start_named_scene(host, scene)) {
     std::cerr << "citydrive: the scene " << scene << " did not load\n";
     return 2;
