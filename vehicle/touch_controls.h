@@ -22,17 +22,9 @@
 
 namespace vehicle {
 
-// What the device says, filled by the front end where it knows: the accelerometer's sideways
-// reading, and on a desktop where the pointer is. Nothing known: the widgets fall back to fingers.
-class DeviceFeed : public engine::System {
- public:
-  explicit DeviceFeed(engine::World&) {}
-  // Sideways gravity in g (-1 tipped fully left .. 1 fully right), from the accelerometer.
-  std::optional<float> tilt;
-  // The pointer's horizontal place on the screen, 0 left .. 1 right (mouse hover on a desktop).
-  std::optional<float> pointer_x;
-};
-inline DeviceFeed& device_feed(engine::World& world) { return world.system<DeviceFeed>(); }
+// What the device says (accelerometer tilt, pointer hover) is part of the engine's player input.
+using DeviceFeed = engine::PlayerInput;
+inline DeviceFeed& device_feed(engine::World& world) { return engine::player_input(world); }
 
 class DrivingControls : public engine::Component {
  public:

@@ -2,6 +2,8 @@
 // The player's driving input for this world. Each source (keyboard and gamepad, the console's
 // `drive`, the on-screen controls) writes its own part; the vehicle controller reads the
 // combination: per axis the strongest source wins, so any of them can drive at any time.
+#include <optional>
+
 #include "engine/core/world.h"
 
 namespace engine {
@@ -34,6 +36,13 @@ class PlayerInput : public System {
 
   // Whether the input switches its control scheme by itself when another device is used.
   bool auto_switch_schemes = true;
+
+  // What the device says, filled by the front end where it knows; nothing known, the on-screen
+  // widgets fall back to fingers.
+  // Sideways gravity in g (-1 tipped fully left .. 1 fully right), from the accelerometer.
+  std::optional<float> tilt;
+  // The pointer's horizontal place on the screen, 0 left .. 1 right (mouse hover on a desktop).
+  std::optional<float> pointer_x;
 
  private:
   DriveInput drive_[source_count];

@@ -60,6 +60,10 @@ Session::~Session() {
   if (audio_ && audio_output(world_) == audio_.get()) set_audio_output(world_, nullptr);
   set_screenshot_renderer(nullptr);
   if (text_input_on_) SDL_StopTextInput();
+  if (accelerometer_) {
+    SDL_SensorClose(accelerometer_);
+    SDL_QuitSubSystem(SDL_INIT_SENSOR);
+  }
 }
 
 bool Session::init(bool with_audio, std::string* error) {
@@ -75,6 +79,11 @@ bool Session::init(bool with_audio, std::string* error) {
     return Vec2{static_cast<float>(img->width), static_cast<float>(img->height)};
   });
   SoundBank::get().register_clips();
+  if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+    for (int i = 0; i < SDL_NumSensors() && !accelerometer_; ++i)
+      if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer_ = SDL_SensorOpen(i);
+    if (!accelerometer_) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+  }
   if (with_audio) {
     audio_ = AudioDevice::open();
     if (audio_) set_audio_output(world_, audio_.get());
@@ -222,8 +231,18 @@ void Session::handle_event(const SDL_Event& e) {
       }
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID && mouse_down_)
-        ui::pointer_move(world_, 0, window_.points_to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      if (e.motion.which != SDL_TOUCH_MOUSEID) {
+        Vec2 at = window_.points_to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        // Hover stands in for tilting the phone on a desktop.
+        if (world_.screen_size.x > 0) player_input(world_).pointer_x = std::clamp(at.x / world_.screen_size.x, 0.0f, 1.0f);
+        if (mouse_down_) ui::pointer_move(world_, 0, at);
+      }
+      break;
+    case SDL_SENSORUPDATE:
+      // The accelerometer's sideways reading (m/s^2) as g: a phone held in landscape.
+      if (SDL_Sensor* sensor = SDL_SensorFromInstanceID(e.sensor.which);
+          sensor && SDL_SensorGetType(sensor) == SDL_SENSOR_ACCEL)
+        player_input(world_).tilt = std::clamp(e.sensor.data[1] / SDL_STANDARD_GRAVITY, -1.0f, 1.0f);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouse_down_) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <unordered_map>
 
+struct _SDL_Sensor;
+typedef struct _SDL_Sensor SDL_Sensor;
+
 #include "engine/core/world.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
@@ -95,6 +98,7 @@ class Session : public System {
   PlayerDriveInput drive_;
   PlayerWalkInput walk_;
   bool mouse_down_ = false;
+  SDL_Sensor* accelerometer_ = nullptr;  // a phone's, for tilt steering; none on a desktop
   std::unordered_map<long long, int> fingers_;
   int next_finger_ = 1;
   bool text_input_on_ = false;

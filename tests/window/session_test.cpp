@@ -114,6 +114,15 @@ TEST_F(SessionTest, MouseHoldsAndClicksButtonsLikeAFinger) {
   EXPECT_EQ(clicks_, 1);
 }
 
+TEST_F(SessionTest, HoverGivesThePointersPlaceForTiltOnADesktop) {
+  EXPECT_FALSE(player_input(*world_).pointer_x.has_value());
+  float w = world_->screen_size.x;
+  session_->handle_event(mouse(SDL_MOUSEMOTION, w * 0.25f, 10));
+  ASSERT_TRUE(player_input(*world_).pointer_x.has_value());
+  EXPECT_NEAR(*player_input(*world_).pointer_x, 0.25f, 0.01f);
+  EXPECT_FALSE(button_->pressed()) << "hovering presses nothing";
+}
+
 TEST_F(SessionTest, TouchFingersAreIndependentOfTheMouse) {
   float k = ui::ui_scale(*world_);
   SDL_Event down{};
