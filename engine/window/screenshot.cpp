@@ -38,6 +38,11 @@ std::vector<std::uint8_t> read_pixels(int width, int height) {
 }
 
 bool write_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  // A minimised window reads back nothing; a short buffer would be read past its end.
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
+    log::error("screenshot: no picture to write to {} ({}x{}, {} bytes)", path, width, height, rgba.size());
+    return false;
+  }
   if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
     log::error("screenshot: cannot write {}", path);
     return false;
