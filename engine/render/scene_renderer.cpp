@@ -501,6 +501,7 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
     };
     mix(light_vp.m, sizeof light_vp.m);
     if (shadow_count_) mix(&instance_data_[shadow_first_ * kInstanceFloats], shadow_count_ * kInstanceFloats * sizeof(float));
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the mesh pointer itself is what is hashed
     for (const Batch& b : shadow_batches_) mix(&b.mesh, sizeof b.mesh), mix(&b.count, sizeof b.count);
     shadow_redrawn_ = key != shadow_key_ || new_target;
     shadow_key_ = key;

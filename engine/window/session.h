@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-struct _SDL_Sensor;
+struct _SDL_Sensor;  // NOLINT(bugprone-reserved-identifier): SDL's own name for its sensor
 typedef struct _SDL_Sensor SDL_Sensor;
 
 #include "engine/core/world.h"

@@ -13,6 +13,7 @@
 
 // For sanitizer builds: the system's display and GL libraries keep a few allocations for the life
 // of the process (D-Bus from SDL, the GL driver); they are not ours to free.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name LeakSanitizer looks up
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libX11.so\n";
 }

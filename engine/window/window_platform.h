@@ -6,7 +6,7 @@
 
 #include "engine/platform/platform.h"
 
-typedef struct _SDL_GameController SDL_GameController;
+typedef struct _SDL_GameController SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's name
 
 namespace engine::window {
 
