@@ -57,7 +57,9 @@ class ShowcaseTest : public ::testing::Test {
   GameRun run_script(const std::string& script) {
     fs::path file = dir_ / "run.scn";
     std::ofstream(file) << script;
-    std::string cmd = "CITYDRIVE_SCENE=dev/showcase " + prefix_ + "'" + binary_.string() +
+    // A game that hangs (a stuck driver, the leak checker under load) fails the test after two
+    // minutes instead of holding the suite.
+    std::string cmd = "CITYDRIVE_SCENE=dev/showcase " + prefix_ + "timeout -k 10 120 '" + binary_.string() +
                       "' --content '" CITYDRIVE_SOURCE_DIR "/content' --data-dir '" + (dir_ / "data").string() +
                       "' --script '" + file.string() + "' >'" + (dir_ / "out.txt").string() + "' 2>'" +
                       (dir_ / "err.txt").string() + "'";
