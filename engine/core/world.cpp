@@ -312,13 +312,13 @@ std::vector<Component*> World::find_all(const TypeInfo& type, bool include_inact
 // ---------------------------------------------------------------- spawning
 
 namespace {
-Id remap(Id id, const std::vector<std::pair<Id, Id>>& map) {
-  for (auto& [from, to] : map)
-    if (from == id) return to;
-  return id;
+std::uint64_t key_of(Id id) { return (static_cast<std::uint64_t>(id.index) << 32) | id.generation; }
+Id remap(Id id, const std::unordered_map<std::uint64_t, Id>& map) {
+  auto it = map.find(key_of(id));
+  return it == map.end() ? id : it->second;
 }
-Value remap_value(const Value& v, const std::vector<std::pair<Id, Id>>& objects,
-                  const std::vector<std::pair<Id, Id>>& components) {
+Value remap_value(const Value& v, const std::unordered_map<std::uint64_t, Id>& objects,
+                  const std::unordered_map<std::uint64_t, Id>& components) {
   if (auto* h = v.get_if<ObjectHandle>()) return ObjectHandle{remap(h->id, objects)};
   if (auto* h = v.get_if<ComponentHandle>()) return ComponentHandle{remap(h->id, components)};
   if (auto* l = v.get_if<ValueList>()) {
@@ -330,8 +330,8 @@ Value remap_value(const Value& v, const std::vector<std::pair<Id, Id>>& objects,
 }
 }  // namespace
 
-void World::copy_fields(const Component& from, Component& to, const std::vector<std::pair<Id, Id>>& object_map,
-                        const std::vector<std::pair<Id, Id>>& component_map) {
+void World::copy_fields(const Component& from, Component& to, const IdMap& object_map,
+                        const IdMap& component_map) {
   for (const TypeInfo* t = &from.type(); t; t = t->base) {
     for (const FieldInfo& f : t->fields) {
       if (f.events) {
@@ -359,19 +359,19 @@ GameObject* World::spawn(const GameObject& original, Vec3 position, Quat rotatio
 
 GameObject* World::spawn(const GameObject& original, GameObject* parent) {
   begin_construction();
-  std::vector<std::pair<Id, Id>> object_map, component_map;
+  IdMap object_map, component_map;
   std::vector<std::pair<const Component*, Component*>> pairs;
   auto copy = [&](auto& self, const GameObject& src, GameObject* into) -> GameObject* {
     GameObject* o = create_object(src.name_, into);
     o->tag_ = src.tag_;
     o->active_self_ = src.active_self_;
     o->local_ = src.local_;
-    object_map.emplace_back(src.id_, o->id_);
+    object_map.emplace(key_of(src.id_), o->id_);
     for (auto& c : src.components_) {
       if (!c->type_->create) continue;
       Component* made = o->attach(c->type_->create(), *c->type_);
       made->enabled_ = c->enabled_;
-      component_map.emplace_back(c->id_, made->id_);
+      component_map.emplace(key_of(c->id_), made->id_);
       pairs.emplace_back(c.get(), made);
     }
     for (GameObject* k : src.children_) self(self, *k, o);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -184,8 +185,9 @@ class World {
   void for_each_system(F&& f) {
     for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
   }
-  void copy_fields(const Component& from, Component& to, const std::vector<std::pair<Id, Id>>& object_map,
-                   const std::vector<std::pair<Id, Id>>& component_map);
+  // Original ids to the ids of their copies, keyed by index and generation.
+  using IdMap = std::unordered_map<std::uint64_t, Id>;
+  void copy_fields(const Component& from, Component& to, const IdMap& object_map, const IdMap& component_map);
 
   World* previous_;
   SlotTable<GameObject> objects_;

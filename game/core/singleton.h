@@ -57,8 +57,9 @@ class SingletonPresistent : public engine::Component {
     engine::World& w = engine::world();
     for (engine::Component* c : w.find_all(engine::type_of<T>()))
       if (!c->object().destroy_pending()) return static_cast<T*>(c);
-    T* made = detail::find_or_create<T>();
-    return instance ? instance.get() : made;
+    // The new component's creation step keeps it as the instance.
+    w.create_object(engine::type_of<T>().name)->template add<T>();
+    return instance.get();
   }
 };
 
