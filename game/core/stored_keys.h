@@ -70,7 +70,8 @@ inline const IntKey Setit{"Setit"};             // 1 once the profile was saved
 inline const IntKey Gan{"Gan"};                 // gender button's number
 
 // --- coins and garage ---
-inline const IntKey TotalScore{"TotalScore"};  // the coin balance the garage spends; may go negative
+// The coin balance the garage spends; may go negative. Change it only through add_coins (coins.h).
+inline const IntKey TotalScore{"TotalScore"};
 IntKey Vehicle(int n);                          // "Vehicle" + n: 1 when car n is unlocked
 inline const IntKey Locked_Car{"Locked_Car"};
 inline const IntKey Garage{"Garage"};

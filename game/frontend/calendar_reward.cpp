@@ -1,6 +1,7 @@
 #include "game/frontend/calendar_reward.h"
 
 #include "engine/platform/platform.h"
+#include "game/core/coins.h"
 #include "game/core/stored_keys.h"
 
 namespace {
@@ -10,7 +11,7 @@ constexpr std::uint64_t kTicksPerDay = 864'000'000'000ull;
 // The game's hook into the calendar's claim: the prize reaches the coin balance.
 void add_to_total_score(int prize) {
   if (prize == 0) return;
-  stored::TotalScore.set(stored::TotalScore.get() + prize);
+  stored::add_coins(prize);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/platform/platform.h"
 #include "game/ads/ads_wrapper.h"
+#include "game/core/coins.h"
 #include "game/core/stored_keys.h"
 
 namespace Quorvel::Advertisement {
@@ -127,8 +128,7 @@ void DailyReward7::OnGetRewardButton(int claimed) {
   int amount = r ? r->reward : 0;
   show_message(claimed, amount);
 
-  stored::IntKey coins = stored::Coins(coinPref);
-  coins.set(coins.get() + amount);
+  stored::add_coins(stored::Coins(coinPref), amount);
   lastRewarded = now_ticks();
   stored::LastRewarded.set(std::to_string(lastRewarded));
 

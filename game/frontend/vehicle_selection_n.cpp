@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/platform/platform.h"
+#include "game/core/coins.h"
 #include "game/core/stored_keys.h"
 
 namespace {
@@ -80,7 +81,7 @@ void VehicleSelectionN::Buy() {
     if (balance < cost) {
       if (!Panel.empty()) set_active(Panel[0], true);
     } else {
-      stored::TotalScore.set(balance - cost);
+      stored::add_coins(-std::int64_t{cost});
       stored::Vehicle(_index).set(1);
     }
   }
@@ -90,7 +91,7 @@ void VehicleSelectionN::Buy() {
 void VehicleSelectionN::UNLOCK_CARS() {
   if (!unlocked(_index)) {
     // The unlock route pays the price into the balance rather than taking it.
-    stored::TotalScore.set(stored::TotalScore.get() + price_of(_index));
+    stored::add_coins(price_of(_index));
     stored::Vehicle(_index).set(1);
   }
   SetVehicle();

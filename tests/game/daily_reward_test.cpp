@@ -322,6 +322,14 @@ TEST_F(DailyReward, StoredDayOutsideTheWeekReadsAsDayZero) {
   EXPECT_EQ(prefs->get_int("Day"), 1);
 }
 
+TEST_F(DailyReward, ClaimOnABalanceNearTheTopStopsAtTheLargestBalance) {
+  prefs->set_int("TotalScore", 2147483600);
+  open();
+  frames(1);
+  claim_now->click();
+  EXPECT_EQ(prefs->get_int("TotalScore"), 2147483647) << "100 coins more saturate, never wrap";
+}
+
 class Calendar : public GameWorld {
  protected:
   void open(std::vector<int> prizes) {
@@ -369,3 +377,10 @@ TEST_F(Calendar, ClaimAddsThePrizeToTheBalanceOncePerDate) {
 }
 
 }  // namespace
+
+TEST_F(Calendar, ClaimOnABalanceNearTheTopStopsAtTheLargestBalance) {
+  prefs->set_int("TotalScore", 2147483000);
+  open({5000});
+  cal->ClaimToday();
+  EXPECT_EQ(prefs->get_int("TotalScore"), 2147483647);
+}

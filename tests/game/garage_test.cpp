@@ -186,6 +186,16 @@ TEST_F(Garage, BalanceLabelFollowsChangesMadeElsewhere) {
   EXPECT_EQ(balance->text, "-200");
 }
 
+TEST_F(Garage, UnlockRouteOnABalanceNearTheTopStopsAtTheLargestBalance) {
+  open(5, [&] { prefs->set_int("TotalScore", 2147483547); });
+  garage->Right();
+  garage->Right();
+  garage->UNLOCK_CARS();  // pays car 2's 300 coins into the balance
+  EXPECT_EQ(score(), 2147483647);
+  EXPECT_EQ(prefs->get_int("Vehicle2"), 1);
+  EXPECT_EQ(balance->text, "2147483647");
+}
+
 TEST_F(Garage, AdButtonMarksTheKeyOnlyOnline) {
   open();
   garage->ads();

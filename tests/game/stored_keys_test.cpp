@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
 #include "engine/core/world.h"
 #include "engine/prefs/prefs_store.h"
+#include "game/core/coins.h"
 
 namespace {
 
@@ -117,6 +119,28 @@ TEST_F(StoredKeys, NumberedKeysArePrefixAndDecimalIndex) {
   stored::Coins("TotalScore").set(stored::Coins("TotalScore").get() + 25);
   EXPECT_EQ(store->get_int("TotalCoins"), 25);
   EXPECT_EQ(store->get_int("TotalScore"), 25);
+}
+
+TEST_F(StoredKeys, CoinsAddWithSaturationAtTheIntRange) {
+  constexpr int top = 2147483647, bottom = -2147483647 - 1;
+  struct Case {
+    int balance;
+    std::int64_t delta;
+    int after;
+  };
+  const Case cases[] = {
+      {300, -200, 100},           {100, -200, -100},      {top - 50, 100, top},
+      {top, 1, top},              {bottom + 50, -200, bottom}, {bottom, -1, bottom},
+      {top, -top, 0},             {bottom, top, -1},      {0, INT64_MAX, top},
+      {0, INT64_MIN, bottom},     {top, INT64_MIN, bottom}, {bottom, INT64_MAX, top},
+  };
+  for (const Case& c : cases) {
+    store->set_int("TotalScore", c.balance);
+    EXPECT_EQ(stored::add_coins(c.delta), c.after) << c.balance << " + " << c.delta;
+    EXPECT_EQ(store->get_int("TotalScore"), c.after);
+  }
+  stored::add_coins(stored::Coins(stored::kDefaultCoinKey), 25);
+  EXPECT_EQ(store->get_int("TotalCoins"), 25) << "a scene-named counter saturates the same way";
 }
 
 TEST_F(StoredKeys, MusicReadAsAnIntegerIsTheTruncatedFloat) {
