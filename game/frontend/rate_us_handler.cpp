@@ -16,6 +16,17 @@ struct VolumeRestore {
   }
 };
 
+// Hides the thanks object however its hide timer ends: on time, or early when the panel closes
+// (the timer ends with it). Left showing, it would refuse the next showing and its sound.
+struct HideOnExit {
+  engine::World* world;
+  engine::Ref<engine::GameObject> thanks;
+  ~HideOnExit() {
+    if (!world || engine::World::current() != world) return;
+    if (auto* o = thanks.get()) o->set_active(false);
+  }
+};
+
 }  // namespace
 
 RateUsHandler::Numbers RateUsHandler::numbers() const {
@@ -73,11 +84,12 @@ void RateUsHandler::show_thanks(engine::Ref<engine::GameObject> thanks, float de
   engine::GameObject* obj = thanks.get();
   // Already showing: the sound and the timer run once.
   if (!obj || obj->active_self() || !thanksAudio) return;
-  start(thanks_sound());
-  obj->set_active(true);
-  // A timer left from an earlier showing (ended early by a focus loss) must not cut this one short.
+  // A timer left from an earlier showing (ended early by a focus loss) must not cut this one short;
+  // stopped before the object shows, since a stopped timer hides it.
   if (hide_timer_) stop(hide_timer_);
   hide_timer_ = {};
+  start(thanks_sound());
+  obj->set_active(true);
   if (obj->active_in_hierarchy()) hide_timer_ = start(hide_later(thanks, delay));
 }
 
@@ -94,8 +106,8 @@ engine::Sequence RateUsHandler::thanks_sound() {
 }
 
 engine::Sequence RateUsHandler::hide_later(engine::Ref<engine::GameObject> thanks, float delay) {
+  HideOnExit hide{&engine::world(), thanks};
   co_await engine::wait_seconds(delay);
-  if (auto* o = thanks.get()) o->set_active(false);
 }
 
 engine::Sequence RateUsHandler::thanks_after_focus() {

@@ -121,6 +121,24 @@ TEST_F(RateUs, ClosingThePanelMidSoundStillRestoresTheVolume) {
   EXPECT_DOUBLE_EQ(world.master_volume, 1.0);
 }
 
+TEST_F(RateUs, ClosingThePanelWhileThanksShowsHidesItAndTheNextOpeningThanksAgain) {
+  open();
+  tap(2);
+  advance(2.5);  // the sound is over, "Thank you!" still shows
+  handler->object().set_active(false);
+  frames(1);
+  EXPECT_FALSE(thanks->active_self()) << "the thanks object goes with its hide timer";
+  handler->object().set_active(true);
+  frames(1);
+  world.master_volume = 0.8;
+  tap(2);
+  EXPECT_TRUE(thanks->active_self());
+  EXPECT_EQ(output.started, 2) << "the third star chimes again";
+  EXPECT_DOUBLE_EQ(world.master_volume, 0.4);
+  advance(5.1);
+  EXPECT_FALSE(thanks->active_self()) << "and hides after its full delay";
+}
+
 TEST_F(RateUs, ComingBackFromTheRatingPageThanksAgainASecondLater) {
   open();
   tap(4);
