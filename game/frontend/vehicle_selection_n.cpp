@@ -38,17 +38,12 @@ int VehicleSelectionN::price_of(int car) const {
 }
 
 void VehicleSelectionN::SetVehicle() {
-  if (unlocked(_index)) {
-    if (auto* t = price.get()) t->text = "0";
-    set_active(pricebtn, false);
-    set_active(buyButton, false);
-    set_active(selectButton, true);
-  } else {
-    if (auto* t = price.get()) t->text = std::to_string(price_of(_index));
-    set_active(pricebtn, true);
-    set_active(buyButton, true);
-    set_active(selectButton, false);
-  }
+  bool owned = unlocked(_index);
+  // An owned car costs nothing more.
+  if (auto* t = price.get()) t->text = std::to_string(owned ? 0 : price_of(_index));
+  set_active(pricebtn, !owned);
+  set_active(buyButton, !owned);
+  set_active(selectButton, owned);
   show_balance();
   for (auto& v : Vehicle) set_active(v, false);
   for (auto& s : Spec) set_active(s, false);
