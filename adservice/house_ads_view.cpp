@@ -20,7 +20,8 @@ struct Placement {
 };
 
 // Banner slots as a phone lays them out: small 320x50 strips, medium 300x250 rectangles, adaptive
-// strips as wide as the screen allows.
+// strips as wide as the screen allows. A banner takes the touches that land on it, so scenes keep
+// their buttons out of these rectangles (tests/game/banner_layout_test.cpp holds them to it).
 const Placement kSlots[HouseAdService::kSlots] = {
     {{0.5f, 0, 0}, {320, 50, 0}, "Race the city at night!"},
     {{0, 0, 0}, {320, 50, 0}, "New cars in the garage"},
