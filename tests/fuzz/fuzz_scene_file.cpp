@@ -1,6 +1,7 @@
 // Any bytes as a scene file: checking must report errors and never crash, and whatever passes the
 // check must build, fire its events and spawn copies cleanly. The quick YAML reader must agree
-// with yaml-cpp on every text it accepts.
+// with yaml-cpp on every text it accepts. The game's and the vehicle's component types are all
+// known, as in the shipped scenes; process-wide statics are put back before every input.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/yaml_tree.h"
+#include "fresh_statics.h"
 
 namespace {
 
@@ -87,11 +89,25 @@ const engine::Registration<FuzzWidget> widget_type("Widget", [](auto& t) {
   t.property("computed", &FuzzWidget::computed);
 });
 
+fuzz::FreshStatics& statics() {
+  static fuzz::FreshStatics s;
+  return s;
+}
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::log::set_echo(false);
+  // Linked in, not just named: a shipped scene's script and a car must be buildable.
+  for (const char* type : {"MainMenu", "AdsWrapper", "RateUsHandler", "Car", "CarCamera"})
+    if (!engine::TypeRegistry::get().find(type)) __builtin_trap();
+  statics().capture();
+  if (!statics().covers("AdsWrapper", "m_applicationIsQuitting")) __builtin_trap();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (engine::log::set_echo(false), true);
-  (void)quiet;
+  statics().restore();
   engine::log::clear_capture();
   std::string_view text(reinterpret_cast<const char*>(data), size);
   compare_readers(text);
