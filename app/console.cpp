@@ -322,8 +322,8 @@ struct Commands {
   }
 
   Status drive() {
-    DriveInput d = host().drive_input();
-    if (w.size() == 1) d = DriveInput{};  // lets go of everything
+    engine::DriveInput d = host().drive_input();
+    if (w.size() == 1) d = engine::DriveInput{};  // lets go of everything
     if (w.size() % 2 == 0) fail("usage: drive [throttle T] [steer S] [brake B] [handbrake 0|1]");
     for (std::size_t i = 1; i + 1 < w.size(); i += 2) {
       const std::string& what = w[i].raw;

@@ -337,7 +337,7 @@ class Evaluator {
     if (n == "drive") {
       if (!s) return need({"throttle", "steer", "brake", "handbrake"});
       next = after;
-      const DriveInput& d = host_.drive_input();
+      const engine::DriveInput& d = host_.drive_input();
       if (s->name == "throttle") return read_only(Value(d.throttle));
       if (s->name == "steer") return read_only(Value(d.steer));
       if (s->name == "brake") return read_only(Value(d.brake));

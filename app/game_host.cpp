@@ -42,8 +42,8 @@ GameHost::GameHost(HostSettings settings, std::unique_ptr<engine::Platform> plat
     adservice::apply_fill_setting(fill, "rewarded", ads.rewarded);
   };
   hooks.ad_fill(ads_);
-  hooks.drive = [this](const DriveInput& input) {
-    engine::player_input(world_).set_drive(engine::PlayerInput::console, input);
+  hooks.drive = [this](const engine::DriveInput& input) {
+    engine::input_sources(world_).set_drive(engine::InputSources::console, input);
   };
   if (!settings_.content_dir.empty()) {
     // Audio sources name the generated sounds; their lengths give headless runs the same timing.
@@ -87,7 +87,7 @@ void GameHost::step(double real_seconds) {
   ++frames_run_;
 }
 
-void GameHost::set_drive_input(const DriveInput& input) {
+void GameHost::set_drive_input(const engine::DriveInput& input) {
   drive_ = input;
   if (hooks.drive) hooks.drive(drive_);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/drive_input.h"
+#include "engine/components/input_sources.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 
@@ -41,9 +41,9 @@ bool valid_ad_setting(const std::string& format, const std::string& answer);
 
 // Where pieces that come later plug in; each is optional.
 struct HostHooks {
-  // Where the console's held driving inputs go whenever they change (by default the player
-  // input's console source, which the vehicle controller reads).
-  std::function<void(const DriveInput&)> drive;
+  // Where the console's held driving inputs go whenever they change (by default the console's
+  // part of the input sources, which the vehicle controller reads).
+  std::function<void(const engine::DriveInput&)> drive;
   // The ad service: its calls in order, and the answer it should give (the house ad service's by
   // default).
   std::function<std::vector<std::string>()> ad_calls;
@@ -83,8 +83,8 @@ class GameHost {
   void quit() { world_.quit(); }
   bool quitting() const { return world_.quitting(); }
 
-  const DriveInput& drive_input() const { return drive_; }
-  void set_drive_input(const DriveInput& input);
+  const engine::DriveInput& drive_input() const { return drive_; }
+  void set_drive_input(const engine::DriveInput& input);
   const AdSettings& ad_settings() const { return ads_; }
   void set_ad_settings(const AdSettings& settings);
   // The ad service's calls in order.
@@ -105,7 +105,7 @@ class GameHost {
   double dt_;
   std::int64_t frames_run_ = 0;
   std::vector<std::string> failed_scene_files_;
-  DriveInput drive_;
+  engine::DriveInput drive_;
   AdSettings ads_;
 };
 

@@ -15,7 +15,7 @@
 
 #include "app/game_host.h"
 #include "engine/bodies/rigidbody.h"
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 #include "engine/core/world.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/car.h"
@@ -94,7 +94,7 @@ struct City {
     }
     engine::DriveInput in;
     in.throttle = 1;
-    engine::player_input(world).set_drive(engine::PlayerInput::console, in);
+    engine::input_sources(world).set_drive(engine::InputSources::console, in);
     for (int i = 0; i < 50; ++i) world.frame(step_s);  // everything built and resting
   }
 };

@@ -238,7 +238,7 @@ void Car::on_physics() {
   if (!refresh()) return;
   assist_slide(static_cast<float>(object().world().time().physics_step));
   if (ai_driven()) return;  // its driver steers it from its own tick
-  engine::DriveInput in = engine::player_input(object().world()).combined_drive();
+  engine::DriveInput in = engine::input_sources(object().world()).combined_drive();
   engine::DriveInput out = in;
   out.brake = std::clamp(in.brake, 0.0f, 1.0f);
   if (out.brake > 0 && forward_speed() < reverse_below_kmh) {

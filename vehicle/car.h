@@ -3,7 +3,7 @@
 // wheels with suspension, engine, brakes, handbrake, reverse, speed-sensitive steering, anti-roll
 // and downforce) and drives it.
 //
-// - Enabled, it takes the player's input (engine::player_input, every source combined), unless an
+// - Enabled, it takes the player's input (engine::input_sources, every source combined), unless an
 //   enabled AiDriver on the same object drives it. Disabled, it holds its brakes and handbrake.
 // - `maxspeed` (km/h): the engine gives nothing at or above it, so the car never passes it under
 //   its own power (a slope or a push may still).
@@ -23,7 +23,7 @@
 #include <string>
 
 #include "engine/bodies/rigidbody.h"
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 #include "engine/core/reflect.h"
 #include "engine/physics/vehicle_tuning.h"
 #include "vehicle/presets.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 
 namespace vehicle {
 namespace {
@@ -54,7 +54,7 @@ void CharacterController::on_physics() {
   if (!refresh()) return;
   auto* rb = object().get<engine::Rigidbody>();
   const float dt = static_cast<float>(object().world().time().physics_step);
-  engine::PlayerInput& input = engine::player_input(object().world());
+  engine::InputSources& input = engine::input_sources(object().world());
   engine::WalkInput in = input.combined_walk();
   if (walk_with_drive_input && in == engine::WalkInput{}) {
     engine::DriveInput d = input.combined_drive();

@@ -39,7 +39,7 @@ float DrivingControls::steering() const {
     case InputMode::touch_buttons:
       return (held(right) ? 1.0f : 0.0f) - (held(left) ? 1.0f : 0.0f);
     case InputMode::tilt: {
-      DeviceFeed& feed = device_feed(object().world());
+      engine::InputSources& feed = engine::input_sources(object().world());
       if (feed.tilt) return shaped(*feed.tilt / std::max(0.05f, tilt_full), dead_zone);
       if (feed.pointer_x) return shaped((*feed.pointer_x - 0.5f) * 2, dead_zone);
       return shaped(from_slider(tilt), dead_zone);
@@ -88,11 +88,11 @@ void DrivingControls::on_frame() {
     float step = static_cast<float>(wheel_return_per_second * object().world().time().real_delta);
     if (v != 0.5f) w->set_value(v > 0.5f ? std::max(0.5f, v - step) : std::min(0.5f, v + step));
   }
-  engine::player_input(object().world()).set_drive(engine::PlayerInput::touch, input());
+  engine::input_sources(object().world()).set_drive(engine::InputSources::touch, input());
 }
 
 void DrivingControls::on_disable() {
-  engine::player_input(object().world()).set_drive(engine::PlayerInput::touch, {});
+  engine::input_sources(object().world()).set_drive(engine::InputSources::touch, {});
 }
 
 engine::WalkInput WalkPad::input() const {
@@ -103,9 +103,9 @@ engine::WalkInput WalkPad::input() const {
   return in;
 }
 
-void WalkPad::on_frame() { engine::player_input(object().world()).set_walk(engine::PlayerInput::touch, input()); }
+void WalkPad::on_frame() { engine::input_sources(object().world()).set_walk(engine::InputSources::touch, input()); }
 
-void WalkPad::on_disable() { engine::player_input(object().world()).set_walk(engine::PlayerInput::touch, {}); }
+void WalkPad::on_disable() { engine::input_sources(object().world()).set_walk(engine::InputSources::touch, {}); }
 
 namespace {
 const engine::Registration<DrivingControls> driving_controls_type("DrivingControls", [](auto& t) {

@@ -1,12 +1,13 @@
 #pragma once
 // On-screen controls. Scenes place them on the driving-controls canvas (and the on-foot canvas);
-// they write the `touch` source of engine::player_input, which the Car and the
+// they write the `touch` source of engine::input_sources, which the Car and the
 // CharacterController combine with keyboard, gamepad and console.
 //
 // DrivingControls, per the global input mode (vehicle::settings().input_mode):
 //   touch buttons (0): hold buttons gas, brake, left, right, handbrake;
-//   tilt (1):          gas, brake, handbrake; steering from the device's tilt (DeviceFeed), or on a
-//                      desktop from the pointer's horizontal position over the `tilt` pad;
+//   tilt (1):          gas, brake, handbrake; steering from the device's tilt (the input
+//                      sources' `tilt`), or on a desktop from the pointer's horizontal position
+//                      over the `tilt` pad;
 //   steering wheel (2): gas, brake, handbrake; steering from the `wheel` dragged sideways by a
 //                      finger (its Slider's value, 0.5 straight ahead).
 // The groups of the other modes are hidden, the active mode's group shown, every frame, so a mode
@@ -16,15 +17,11 @@
 // WalkPad: hold buttons up, down, left, right and run for walking on foot.
 #include <optional>
 
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 #include "engine/components/ui.h"
 #include "engine/core/reflect.h"
 
 namespace vehicle {
-
-// What the device says (accelerometer tilt, pointer hover) is part of the engine's player input.
-using DeviceFeed = engine::PlayerInput;
-inline DeviceFeed& device_feed(engine::World& world) { return engine::player_input(world); }
 
 class DrivingControls : public engine::Component {
  public:

@@ -3,7 +3,7 @@
 // `.distance` and `.height` read and write as fields) and `vehicle.walk` (walking input).
 #include <algorithm>
 
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "vehicle/car_camera.h"
@@ -74,7 +74,7 @@ const engine::Registration<VehicleGlobals> globals_type("vehicle", [](auto&) {
     engine::WalkInput in;
     in.move = {std::clamp(p->x, -1.0f, 1.0f), std::clamp(p->y, -1.0f, 1.0f)};
     in.run = p->z > 0.5f;
-    engine::player_input(*w).set_walk(engine::PlayerInput::console, in);
+    engine::input_sources(*w).set_walk(engine::InputSources::console, in);
     console_walk() = {in.move.x, in.move.y, in.run ? 1.0f : 0.0f};
   };
   info.statics.push_back(std::move(walk));

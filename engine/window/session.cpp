@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/base/log.h"
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/gen/font.h"
@@ -234,7 +234,7 @@ void Session::handle_event(const SDL_Event& e) {
       if (e.motion.which != SDL_TOUCH_MOUSEID) {
         Vec2 at = window_.points_to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         // Hover stands in for tilting the phone on a desktop.
-        if (world_.screen_size.x > 0) player_input(world_).pointer_x = std::clamp(at.x / world_.screen_size.x, 0.0f, 1.0f);
+        if (world_.screen_size.x > 0) input_sources(world_).pointer_x = std::clamp(at.x / world_.screen_size.x, 0.0f, 1.0f);
         if (mouse_down_) ui::pointer_move(world_, 0, at);
       }
       break;
@@ -242,7 +242,7 @@ void Session::handle_event(const SDL_Event& e) {
       // The accelerometer's sideways reading (m/s^2) as g: a phone held in landscape.
       if (SDL_Sensor* sensor = SDL_SensorFromInstanceID(e.sensor.which);
           sensor && SDL_SensorGetType(sensor) == SDL_SENSOR_ACCEL)
-        player_input(world_).tilt = std::clamp(e.sensor.data[1] / SDL_STANDARD_GRAVITY, -1.0f, 1.0f);
+        input_sources(world_).tilt = std::clamp(e.sensor.data[1] / SDL_STANDARD_GRAVITY, -1.0f, 1.0f);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouse_down_) {
@@ -363,16 +363,16 @@ void Session::update_drive() {
     pad.handbrake_button = pad.handbrake_button || SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_A) ||
                            SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
   }
-  PlayerDriveInput next = combine_drive_input(keys_, pad);
-  PlayerWalkInput walk = combine_walk_input(keys_, pad);
+  DriveInput next = drive_from_keys_and_pad(keys_, pad);
+  WalkInput walk = walk_from_keys_and_pad(keys_, pad);
   if (next != drive_) {
     drive_ = next;
-    player_input(world_).set_drive(PlayerInput::keys_and_pad, {drive_.throttle, drive_.steer, drive_.brake, drive_.handbrake});
+    input_sources(world_).set_drive(InputSources::keys_and_pad, drive_);
     if (on_drive) on_drive(drive_);
   }
   if (walk != walk_) {
     walk_ = walk;
-    player_input(world_).set_walk(PlayerInput::keys_and_pad, {walk_.move, walk_.run});
+    input_sources(world_).set_walk(InputSources::keys_and_pad, walk_);
   }
 }
 

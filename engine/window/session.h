@@ -16,7 +16,7 @@ typedef struct _SDL_Sensor SDL_Sensor;
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/window/audio_device.h"
-#include "engine/window/drive_input.h"
+#include "engine/window/keys_and_pad.h"
 #include "engine/window/window.h"
 #include "engine/window/window_platform.h"
 
@@ -55,11 +55,11 @@ class Session : public System {
   void handle_event(const SDL_Event& e);
   void pump_events();
 
-  // Keyboard and gamepad go to the world's player input (its keys-and-pad source); these are the
+  // Keyboard and gamepad go to the world's input sources (their keys-and-pad part); these are the
   // latest values, and on_drive hears each change.
-  const PlayerDriveInput& drive_input() const { return drive_; }
-  const PlayerWalkInput& walk_input() const { return walk_; }
-  std::function<void(const PlayerDriveInput&)> on_drive;
+  const DriveInput& drive_input() const { return drive_; }
+  const WalkInput& walk_input() const { return walk_; }
+  std::function<void(const DriveInput&)> on_drive;
   // Esc (a phone's back key, a pad's B or Back): while a field is edited it ends the editing; else this
   // runs when set, else the topmost visible button tagged "Back" is clicked, if any.
   std::function<void()> on_back;
@@ -95,8 +95,8 @@ class Session : public System {
   bool ready_ = false;
 
   DriveKeys keys_;
-  PlayerDriveInput drive_;
-  PlayerWalkInput walk_;
+  DriveInput drive_;
+  WalkInput walk_;
   bool mouse_down_ = false;
   SDL_Sensor* accelerometer_ = nullptr;  // a phone's, for tilt steering; none on a desktop
   std::unordered_map<long long, int> fingers_;

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "game/core/player_input.h"
+#include "game/core/control_scheme_picker.h"
 
 // Keeps the player's control scheme where the menu put it: no switching on the device used last.
 class MobileDisableAutoSwitchControls : public engine::Component {
  public:
-  engine::Ref<PlayerInput> playerInput;
+  engine::Ref<ControlSchemePicker> playerInput;
   void on_start() override;
 };
 

@@ -224,9 +224,9 @@ expect prefs == []
 
 TEST(Console, ServicesFollowTheirCommands) {
   auto host = make_host();
-  std::vector<app::DriveInput> driven;
+  std::vector<engine::DriveInput> driven;
   std::vector<app::AdSettings> fills;
-  host->hooks.drive = [&](const app::DriveInput& d) { driven.push_back(d); };
+  host->hooks.drive = [&](const engine::DriveInput& d) { driven.push_back(d); };
   host->hooks.ad_fill = [&](const app::AdSettings& s) { fills.push_back(s); };
   host->hooks.ad_calls = [] { return std::vector<std::string>{"hide-all", "show 1"}; };
   RunResult r = run(*host, R"(boot
@@ -261,23 +261,23 @@ expect clock == "638000000000000000"
 )");
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(driven.size(), 3u);
-  EXPECT_EQ(driven[0], (app::DriveInput{1, -0.5f, 0, false}));
-  EXPECT_EQ(driven[1], (app::DriveInput{1, -0.5f, 0, true}));
-  EXPECT_EQ(driven[2], app::DriveInput{});
+  EXPECT_EQ(driven[0], (engine::DriveInput{1, -0.5f, 0, false}));
+  EXPECT_EQ(driven[1], (engine::DriveInput{1, -0.5f, 0, true}));
+  EXPECT_EQ(driven[2], engine::DriveInput{});
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_EQ(fills[1].interstitial, "none");
   EXPECT_EQ(fills[1].rewarded, "close");
 }
 
-TEST(Console, DrivingInputsReachThePlayerInputsConsoleSource) {
+TEST(Console, DrivingInputsReachTheConsoleInputSource) {
   auto host = make_host();
   RunResult r = run(*host, "boot\ndrive throttle 0.5 steer 1 brake 0.25 handbrake 1\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  engine::PlayerInput& input = engine::player_input(host->world());
-  EXPECT_EQ(input.drive(engine::PlayerInput::console), (engine::DriveInput{0.5f, 1, 0.25f, true}));
-  EXPECT_EQ(input.drive(engine::PlayerInput::keys_and_pad), engine::DriveInput{}) << "only the console's own";
+  engine::InputSources& input = engine::input_sources(host->world());
+  EXPECT_EQ(input.drive(engine::InputSources::console), (engine::DriveInput{0.5f, 1, 0.25f, true}));
+  EXPECT_EQ(input.drive(engine::InputSources::keys_and_pad), engine::DriveInput{}) << "only the console's own";
   r = run(*host, "drive\n");
-  EXPECT_EQ(input.drive(engine::PlayerInput::console), engine::DriveInput{});
+  EXPECT_EQ(input.drive(engine::InputSources::console), engine::DriveInput{});
 }
 
 TEST(Console, TheHouseAdServiceAnswersAsSetAndItsCallsRead) {

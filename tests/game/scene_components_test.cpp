@@ -209,9 +209,9 @@ TEST_F(SceneComponents, PersistMarkersKeepTheirObjectsAcrossLoads) {
 }
 
 TEST_F(SceneComponents, AutoSwitchingOfThePlayerInputIsTurnedOff) {
-  PlayerInput* input = nullptr;
+  ControlSchemePicker* input = nullptr;
   build([&](engine::World&) {
-    input = object("Input")->add<PlayerInput>();
+    input = object("Input")->add<ControlSchemePicker>();
     object("Switch")->add<MobileDisableAutoSwitchControls>()->playerInput = input;
   });
   input->DeviceUsed("Keyboard");

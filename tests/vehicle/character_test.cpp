@@ -28,7 +28,7 @@ class CharacterTest : public TrackWorld {
     engine::WalkInput in;
     in.move = {x, y};
     in.run = running;
-    engine::player_input(world).set_walk(engine::PlayerInput::console, in);
+    engine::input_sources(world).set_walk(engine::InputSources::console, in);
   }
   engine::GameObject* zone(const char* name, Vec3 at, Vec3 size) {
     engine::GameObject* z = world.create_object(name);

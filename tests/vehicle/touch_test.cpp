@@ -28,7 +28,7 @@ class TouchTest : public TrackWorld {
   engine::Button* button(const char* name, engine::GameObject* parent) {
     return world.create_object(name, parent)->add<engine::Button>();
   }
-  engine::DriveInput touch() { return engine::player_input(world).drive(engine::PlayerInput::touch); }
+  engine::DriveInput touch() { return engine::input_sources(world).drive(engine::InputSources::touch); }
   engine::GameObject* canvas = nullptr;
   DrivingControls* controls = nullptr;
 };
@@ -91,7 +91,7 @@ TEST_F(TouchTest, HoldButtonsDriveWhileHeld) {
 }
 
 TEST_F(TouchTest, SteeringPerMode) {
-  DeviceFeed& feed = device_feed(world);
+  engine::InputSources& feed = engine::input_sources(world);
   struct Case {
     const char* what;
     InputMode mode;
@@ -157,12 +157,12 @@ TEST_F(TouchTest, WalkPadWalks) {
   w->left->begin_hold();
   w->run->begin_hold();
   run(1.0 / 60);
-  engine::WalkInput in = engine::player_input(world).combined_walk();
+  engine::WalkInput in = engine::input_sources(world).combined_walk();
   EXPECT_EQ(in.move.x, -1);
   EXPECT_EQ(in.move.y, 1);
   EXPECT_TRUE(in.run);
   w->set_enabled(false);
-  EXPECT_EQ(engine::player_input(world).combined_walk(), engine::WalkInput{});
+  EXPECT_EQ(engine::input_sources(world).combined_walk(), engine::WalkInput{});
 }
 
 }  // namespace

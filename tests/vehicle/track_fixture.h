@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/bodies/rigidbody.h"
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 #include "engine/core/world.h"
 #include "vehicle/car.h"
 #include "vehicle/vehicle_settings.h"
@@ -52,7 +52,7 @@ class TrackWorld : public ::testing::Test {
     in.steer = steer;
     in.brake = brake;
     in.handbrake = handbrake;
-    engine::player_input(world).set_drive(engine::PlayerInput::console, in);
+    engine::input_sources(world).set_drive(engine::InputSources::console, in);
   }
   void run(double seconds) {
     int frames = static_cast<int>(std::lround(seconds / frame_s));

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/components/camera.h"
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/window/session.h"
@@ -115,11 +115,11 @@ TEST_F(SessionTest, MouseHoldsAndClicksButtonsLikeAFinger) {
 }
 
 TEST_F(SessionTest, HoverGivesThePointersPlaceForTiltOnADesktop) {
-  EXPECT_FALSE(player_input(*world_).pointer_x.has_value());
+  EXPECT_FALSE(input_sources(*world_).pointer_x.has_value());
   float w = world_->screen_size.x;
   session_->handle_event(mouse(SDL_MOUSEMOTION, w * 0.25f, 10));
-  ASSERT_TRUE(player_input(*world_).pointer_x.has_value());
-  EXPECT_NEAR(*player_input(*world_).pointer_x, 0.25f, 0.01f);
+  ASSERT_TRUE(input_sources(*world_).pointer_x.has_value());
+  EXPECT_NEAR(*input_sources(*world_).pointer_x, 0.25f, 0.01f);
   EXPECT_FALSE(button_->pressed()) << "hovering presses nothing";
 }
 
@@ -164,33 +164,33 @@ TEST_F(SessionTest, TypedTextGoesToTheFocusedFieldAndKeysEditIt) {
 }
 
 TEST_F(SessionTest, DrivingKeysBecomeDrivingInput) {
-  std::vector<window::PlayerDriveInput> heard;
-  session_->on_drive = [&](const window::PlayerDriveInput& in) { heard.push_back(in); };
+  std::vector<DriveInput> heard;
+  session_->on_drive = [&](const DriveInput& in) { heard.push_back(in); };
   session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP));
   session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a));
   session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE));
   session_->pump_events();
-  window::PlayerDriveInput in = session_->drive_input();
+  DriveInput in = session_->drive_input();
   EXPECT_EQ(in.throttle, 1);
   EXPECT_EQ(in.steer, -1);
   EXPECT_TRUE(in.handbrake);
   ASSERT_EQ(heard.size(), 1u) << "one change, one report";
-  // The vehicle controller reads it from the world's player input, as the keys-and-pad source.
-  const DriveInput& seen = player_input(*world_).drive(PlayerInput::keys_and_pad);
+  // The vehicle controller reads it from the world's input sources, as the keys-and-pad part.
+  const DriveInput& seen = input_sources(*world_).drive(InputSources::keys_and_pad);
   EXPECT_EQ(seen.throttle, 1);
   EXPECT_EQ(seen.steer, -1);
   EXPECT_TRUE(seen.handbrake);
-  EXPECT_EQ(player_input(*world_).drive(PlayerInput::console), DriveInput{}) << "the console's own source is left alone";
+  EXPECT_EQ(input_sources(*world_).drive(InputSources::console), DriveInput{}) << "the console's own source is left alone";
   // On foot the same keys walk: W forward, A to the left.
-  EXPECT_EQ(player_input(*world_).combined_walk().move.y, 1);
-  EXPECT_EQ(player_input(*world_).combined_walk().move.x, -1);
+  EXPECT_EQ(input_sources(*world_).combined_walk().move.y, 1);
+  EXPECT_EQ(input_sources(*world_).combined_walk().move.x, -1);
   session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_UP, SDLK_UP));
   session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a));
   session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE));
   session_->pump_events();
-  EXPECT_EQ(session_->drive_input(), window::PlayerDriveInput{});
+  EXPECT_EQ(session_->drive_input(), DriveInput{});
   EXPECT_EQ(heard.size(), 2u);
-  EXPECT_EQ(player_input(*world_).drive(PlayerInput::keys_and_pad), DriveInput{});
+  EXPECT_EQ(input_sources(*world_).drive(InputSources::keys_and_pad), DriveInput{});
 }
 
 TEST_F(SessionTest, EscapeClicksTheBackButtonUnlessAFieldIsEdited) {

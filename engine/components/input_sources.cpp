@@ -1,4 +1,4 @@
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@ namespace {
 float stronger(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
 }  // namespace
 
-DriveInput PlayerInput::combined_drive() const {
+DriveInput InputSources::combined_drive() const {
   DriveInput out;
   for (const DriveInput& d : drive_) {
     out.throttle = stronger(out.throttle, d.throttle);
@@ -18,7 +18,7 @@ DriveInput PlayerInput::combined_drive() const {
   return out;
 }
 
-WalkInput PlayerInput::combined_walk() const {
+WalkInput InputSources::combined_walk() const {
   WalkInput out;
   for (const WalkInput& w : walk_) {
     out.move.x = stronger(out.move.x, w.move.x);

@@ -1,7 +1,8 @@
 #pragma once
-// The player's driving input for this world. Each source (keyboard and gamepad, the console's
-// `drive`, the on-screen controls) writes its own part; the vehicle controller reads the
-// combination: per axis the strongest source wins, so any of them can drive at any time.
+// The player's driving and walking input for this world, one part per source. Each source
+// (keyboard and gamepad, the console's `drive`, the on-screen controls) writes its own part; the
+// vehicle controller reads the combination: per axis the strongest source wins, so any of them can
+// drive at any time. It also holds what the device says (tilt, pointer) for the on-screen controls.
 #include <optional>
 
 #include "engine/core/world.h"
@@ -23,19 +24,16 @@ struct WalkInput {
   friend bool operator==(const WalkInput&, const WalkInput&) = default;
 };
 
-class PlayerInput : public System {
+class InputSources : public System {
  public:
   enum Source { keys_and_pad = 0, console = 1, touch = 2, source_count = 3 };
 
-  explicit PlayerInput(World&) {}
+  explicit InputSources(World&) {}
   void set_drive(Source s, const DriveInput& input) { drive_[s] = input; }
   const DriveInput& drive(Source s) const { return drive_[s]; }
   DriveInput combined_drive() const;
   void set_walk(Source s, const WalkInput& input) { walk_[s] = input; }
   WalkInput combined_walk() const;
-
-  // Whether the input switches its control scheme by itself when another device is used.
-  bool auto_switch_schemes = true;
 
   // What the device says, filled by the front end where it knows; nothing known, the on-screen
   // widgets fall back to fingers.
@@ -49,6 +47,6 @@ class PlayerInput : public System {
   WalkInput walk_[source_count];
 };
 
-inline PlayerInput& player_input(World& w) { return w.system<PlayerInput>(); }
+inline InputSources& input_sources(World& w) { return w.system<InputSources>(); }
 
 }  // namespace engine

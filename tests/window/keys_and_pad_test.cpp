@@ -1,17 +1,17 @@
 // Keyboard and gamepad folded into the player's driving input.
 #include <gtest/gtest.h>
 
-#include "engine/window/drive_input.h"
+#include "engine/window/keys_and_pad.h"
 
-using engine::window::combine_drive_input;
+using engine::DriveInput;
+using engine::window::drive_from_keys_and_pad;
 using engine::window::DriveKeys;
 using engine::window::DrivePad;
-using engine::window::PlayerDriveInput;
 
 namespace test_window {
 namespace {
 
-TEST(DriveInput, KeysAndPadCombine) {
+TEST(KeysAndPad, KeysAndPadCombine) {
   DrivePad none;
   DrivePad pad;
   pad.connected = true;
@@ -19,7 +19,7 @@ TEST(DriveInput, KeysAndPadCombine) {
     const char* what;
     DriveKeys keys;
     DrivePad pad;
-    PlayerDriveInput want;
+    DriveInput want;
   };
   auto with = [](DrivePad p, float x, float rt, float lt, bool hb) {
     p.left_x = x, p.right_trigger = rt, p.left_trigger = lt, p.handbrake_button = hb;
@@ -41,7 +41,7 @@ TEST(DriveInput, KeysAndPadCombine) {
       {"a key holds full throttle over a light trigger", {true, false, false, false, false}, with(pad, 0, 0.3f, 0, false), {1, 0, 0, false}},
   };
   for (const Case& c : cases) {
-    PlayerDriveInput got = combine_drive_input(c.keys, c.pad);
+    DriveInput got = drive_from_keys_and_pad(c.keys, c.pad);
     EXPECT_FLOAT_EQ(got.throttle, c.want.throttle) << c.what;
     EXPECT_FLOAT_EQ(got.steer, c.want.steer) << c.what;
     EXPECT_FLOAT_EQ(got.brake, c.want.brake) << c.what;
@@ -49,10 +49,10 @@ TEST(DriveInput, KeysAndPadCombine) {
   }
 }
 
-TEST(DriveInput, WalkingFromKeysAndStick) {
+TEST(KeysAndPad, WalkingFromKeysAndStick) {
   DriveKeys keys;
   keys.up = keys.right = keys.shift = true;
-  auto w = engine::window::combine_walk_input(keys, {});
+  auto w = engine::window::walk_from_keys_and_pad(keys, {});
   EXPECT_EQ(w.move.x, 1);
   EXPECT_EQ(w.move.y, 1);
   EXPECT_TRUE(w.run);
@@ -60,27 +60,27 @@ TEST(DriveInput, WalkingFromKeysAndStick) {
   pad.connected = true;
   pad.left_y = -1;  // stick pushed away: forward
   pad.left_x = 0.05f;
-  w = engine::window::combine_walk_input({}, pad);
+  w = engine::window::walk_from_keys_and_pad({}, pad);
   EXPECT_FLOAT_EQ(w.move.y, 1);
   EXPECT_EQ(w.move.x, 0);
   EXPECT_FALSE(w.run);
   pad.stick_click = true;
-  EXPECT_TRUE(engine::window::combine_walk_input({}, pad).run);
+  EXPECT_TRUE(engine::window::walk_from_keys_and_pad({}, pad).run);
 }
 
-TEST(DriveInput, StickPastTheDeadZoneStillReachesFullTravelSmoothly) {
+TEST(KeysAndPad, StickPastTheDeadZoneStillReachesFullTravelSmoothly) {
   DrivePad pad;
   pad.connected = true;
   float last = 0;
   for (float x = 0.13f; x <= 1.0f; x += 0.01f) {  // NOLINT(clang-analyzer-security.FloatLoopCounter): a sweep
     pad.left_x = x;
-    float s = combine_drive_input({}, pad).steer;
+    float s = drive_from_keys_and_pad({}, pad).steer;
     EXPECT_GT(s, last) << "at " << x;
     EXPECT_LE(s, 1.0f);
     last = s;
   }
   pad.left_x = 1;
-  EXPECT_FLOAT_EQ(combine_drive_input({}, pad).steer, 1);
+  EXPECT_FLOAT_EQ(drive_from_keys_and_pad({}, pad).steer, 1);
 }
 
 }  // namespace

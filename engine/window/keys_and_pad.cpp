@@ -1,4 +1,4 @@
-#include "engine/window/drive_input.h"
+#include "engine/window/keys_and_pad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +18,8 @@ float dead_zone(float v, float zone) {
 float stronger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 }  // namespace
 
-PlayerDriveInput combine_drive_input(const DriveKeys& keys, const DrivePad& pad) {
-  PlayerDriveInput in;
+DriveInput drive_from_keys_and_pad(const DriveKeys& keys, const DrivePad& pad) {
+  DriveInput in;
   float key_steer = (keys.right ? 1.0f : 0.0f) - (keys.left ? 1.0f : 0.0f);
   float key_throttle = keys.up ? 1.0f : 0.0f;
   float key_brake = keys.down ? 1.0f : 0.0f;
@@ -37,8 +37,8 @@ PlayerDriveInput combine_drive_input(const DriveKeys& keys, const DrivePad& pad)
   return in;
 }
 
-PlayerWalkInput combine_walk_input(const DriveKeys& keys, const DrivePad& pad) {
-  PlayerWalkInput w;
+WalkInput walk_from_keys_and_pad(const DriveKeys& keys, const DrivePad& pad) {
+  WalkInput w;
   w.move.x = (keys.right ? 1.0f : 0.0f) - (keys.left ? 1.0f : 0.0f);
   w.move.y = (keys.up ? 1.0f : 0.0f) - (keys.down ? 1.0f : 0.0f);
   w.run = keys.shift;
