@@ -6,6 +6,7 @@ using engine::GameObject;
 using engine::World;
 using test::journal;
 using test::Probe;
+using test::probe_on;
 using test::run_frames;
 
 namespace {
@@ -16,16 +17,9 @@ class Lifecycle : public ::testing::Test {
   World world;
 };
 
-Probe* probe_on(GameObject* o, const std::string& label) {
-  auto* p = o->add<Probe>();
-  p->label = label;
-  return p;
-}
-
 TEST_F(Lifecycle, FrameOrderOfOneScript) {
   GameObject* o = world.create_object("A");
-  Probe* p = o->add<Probe>();  // label set after creation: the first two entries carry the default
-  p->label = "a";
+  Probe* p = probe_on(o, "a");  // label set after creation: the first two entries carry the default
   p->verbose = true;
   p->start(p->steps());
   run_frames(world, 2);  // frame 1 has no physics step yet (1/60 < 0.02), frame 2 has one

@@ -53,6 +53,14 @@ class Probe : public engine::Component {
   bool verbose = false;
 };
 
+// A probe added to `o`, labelled once it has been created. The label comes as a string: a literal
+// assigned in place there makes GCC 12 at -O2 warn of an overlapping copy (-Wrestrict).
+inline Probe* probe_on(engine::GameObject* o, const std::string& label) {
+  Probe* p = o->add<Probe>();
+  p->label = label;
+  return p;
+}
+
 // Runs whole frames of 1/60 s.
 inline void run_frames(engine::World& w, int n, double dt = 1.0 / 60.0) {
   for (int i = 0; i < n; ++i) w.frame(dt);

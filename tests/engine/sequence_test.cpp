@@ -6,6 +6,7 @@ using engine::GameObject;
 using engine::World;
 using test::journal;
 using test::Probe;
+using test::probe_on;
 using test::run_frames;
 
 namespace {
@@ -15,8 +16,7 @@ class Sequences : public ::testing::Test {
   void SetUp() override {
     journal().clear();
     holder = world.create_object("Holder");
-    probe = holder->add<Probe>();
-    probe->label = "p";
+    probe = probe_on(holder, "p");
     journal().clear();
   }
   // Frames (of 1/60 s) until `entry` appears in the journal, or -1.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,12 +38,16 @@ std::string quick_check(const std::filesystem::path& file) {
   return verdict;
 }
 
+// The key the child saves in step i. Formatted, not "k" + a string: GCC 12 at -O2 warns of an
+// overlapping copy there (-Wrestrict).
+std::string key(std::int32_t i) { return fmt::format("k{}", i); }
+
 // The child saves key i, then reports i; the parent kills it mid-stream.
 [[noreturn]] void write_and_report(const std::filesystem::path& file, int report_fd) {
   engine::log::set_echo(false);
   auto store = PrefsStore::open(file);
   for (std::int32_t i = 0;; ++i) {
-    store->set_int("k" + std::to_string(i), i);
+    store->set_int(key(i), i);
     store->set_string("newest", std::to_string(i));
     store->set_float("Music", static_cast<float>(i) / 1000.0f);
     if (!store->save()) _exit(3);
@@ -94,12 +99,12 @@ TEST(PrefsCrash, EverySavedWriteSurvivesAKill) {
   engine::log::set_echo(true);
   for (const auto& line : engine::log::captured()) ADD_FAILURE() << "unexpected log line: " << line;
   ASSERT_TRUE(store->persistent());
-  for (std::int32_t i = 0; i <= last_saved; ++i) ASSERT_EQ(store->get_int("k" + std::to_string(i), -1), i);
+  for (std::int32_t i = 0; i <= last_saved; ++i) ASSERT_EQ(store->get_int(key(i), -1), i);
   // The kill may land between a save and its report: then one more is there, never fewer.
   const int newest = std::stoi(store->get_string("newest", "-1"));
   EXPECT_TRUE(newest == last_saved || newest == last_saved + 1) << newest << " after " << last_saved;
   EXPECT_EQ(store->get_float("Music"), static_cast<float>(newest) / 1000.0f);
-  EXPECT_FALSE(store->has_key("k" + std::to_string(newest + 1)));
+  EXPECT_FALSE(store->has_key(key(newest + 1)));
 }
 
 }  // namespace
