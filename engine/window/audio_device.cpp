@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -44,7 +46,31 @@ void SoundBank::register_clips() {
       AudioClips::add(name, {s->length_seconds(), s->loop_friendly});
 }
 
+namespace {
+// ALSA's error handler, as libasound declares it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// No sound card is common (servers, tests, a desktop without one): ALSA and OpenAL Soft would say
+// so in nine lines of their own at every start, and open() says it in one. Someone who sets
+// ALSOFT_LOGLEVEL is looking into sound, so then both libraries keep talking.
+void quiet_sound_libraries() {
+  static const bool done = [] {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return true;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // read when OpenAL Soft opens its first device
+    // libasound comes with OpenAL Soft's ALSA backend; the handle stays open with the handler in it.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+      using SetHandler = int (*)(AlsaErrorHandler);
+      if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignore_alsa_error);
+    }
+    return true;
+  }();
+  (void)done;
+}
+}  // namespace
+
 std::unique_ptr<AudioDevice> AudioDevice::open() {
+  quiet_sound_libraries();
   ALCdevice* dev = alcOpenDevice(nullptr);
   if (!dev) {
     log::warning("audio: no output device, playing silently");

@@ -1,16 +1,20 @@
 // The real game window under a display (Xvfb when there is none): the showcase scene loads, a
 // console script takes a screenshot, and the picture shows the widgets where the 1280x720 layout
-// puts them; pressing a covered button reports what covers it.
+// puts them; pressing a covered button reports what covers it; without a sound device the start
+// says so in one line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -54,12 +58,13 @@ class ShowcaseTest : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
 
-  GameRun run_script(const std::string& script) {
+  // `env` goes before the command: variables for the game, as "A=1 B=2 " or "env -u A B=2 ".
+  GameRun run_script(const std::string& script, const std::string& env = "") {
     fs::path file = dir_ / "run.scn";
     std::ofstream(file) << script;
     // A game that hangs (a stuck driver, the leak checker under load) fails the test after two
     // minutes instead of holding the suite.
-    std::string cmd = "CITYDRIVE_SCENE=dev/showcase " + prefix_ + "timeout -k 10 120 '" + binary_.string() +
+    std::string cmd = "CITYDRIVE_SCENE=dev/showcase " + env + prefix_ + "timeout -k 10 120 '" + binary_.string() +
                       "' --content '" CITYDRIVE_SOURCE_DIR "/content' --data-dir '" + (dir_ / "data").string() +
                       "' --script '" + file.string() + "' >'" + (dir_ / "out.txt").string() + "' 2>'" +
                       (dir_ / "err.txt").string() + "'";
@@ -153,6 +158,29 @@ TEST_F(ShowcaseTest, PressOnACoveredButtonNamesWhatCoversIt) {
   EXPECT_NE(r.err.find("/Canvas/SettingsPanel/Bonus is covered"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("goes to /Canvas/SettingsPanel/Ribbon"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("not reached"), std::string::npos);
+}
+
+TEST_F(ShowcaseTest, NoSoundDeviceIsOneLineAtStart) {
+  // OpenAL Soft on ALSA alone, and ALSA on a card that is not there: a machine without sound,
+  // whatever this one has. Left to themselves the two libraries print nine lines.
+  fs::path conf = dir_ / "alsoft.conf";
+  std::ofstream(conf) << "[general]\ndrivers=alsa\n";
+  GameRun r = run_script("frames 2\n", "env -u ALSOFT_LOGLEVEL ALSOFT_CONF='" + conf.string() +
+                                            "' ALSA_CARD=citydrive-no-such-card ");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> about_sound;
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) {
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"alsa", "al lib", "alsoft", "openal", "audio", "sound"})
+      if (lower.find(word) != std::string::npos) {
+        about_sound.push_back(line);
+        break;
+      }
+  }
+  ASSERT_EQ(about_sound.size(), 1u) << r.err;
+  EXPECT_NE(about_sound[0].find("no output device"), std::string::npos) << about_sound[0];
 }
 
 }  // namespace
