@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "doc_files.h"
+
 namespace fs = std::filesystem;
 
 namespace test_docs {
 namespace {
-
-const fs::path kSource = CITYDRIVE_SOURCE_DIR;
 
 struct DocExample {
   std::string doc;   // relative to the repository
@@ -31,23 +30,6 @@ struct DocExample {
 };
 void PrintTo(const DocExample& e, std::ostream* os) { *os << e.doc << ":" << e.line; }
 
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-std::vector<fs::path> docs() {
-  std::vector<fs::path> found = {kSource / "README.md"};
-  std::vector<fs::path> in_docs;
-  for (const auto& e : fs::directory_iterator(kSource / "docs"))
-    if (e.path().extension() == ".md") in_docs.push_back(e.path());
-  std::sort(in_docs.begin(), in_docs.end());
-  found.insert(found.end(), in_docs.begin(), in_docs.end());
-  return found;
-}
-
 std::string trim(std::string s) {
   s.erase(0, s.find_first_not_of(" \t"));
   s.erase(s.find_last_not_of(" \t") + 1);
@@ -56,15 +38,15 @@ std::string trim(std::string s) {
 
 std::vector<DocExample> doc_examples() {
   std::vector<DocExample> out;
-  for (const fs::path& doc : docs()) {
+  for (const fs::path& doc : doc_files()) {
     std::vector<std::string> lines = read_lines(doc);
-    std::string rel = fs::relative(doc, kSource).string();
+    std::string rel = relative_name(doc);
     int unnamed = 0;
     DocExample* open = nullptr;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& l = lines[i];
       if (!open && l.rfind("```scn", 0) == 0) {
-        DocExample ex{rel, static_cast<int>(i + 1), trim(l.substr(6)), ""};
+        DocExample ex{rel, static_cast<int>(i + 1), fs::path(trim(l.substr(6))).filename().string(), ""};
         if (ex.file.empty()) ex.file = "example_" + std::to_string(++unnamed) + ".scn";
         out.push_back(ex);
         open = &out.back();
@@ -110,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Docs, DocExamples, ::testing::ValuesIn(doc_examples()),
 
 // A console script shown any other way (an indented block, another fence) would never run.
 TEST(DocExamplesForm, EveryConsoleScriptInTheDocsIsAScnBlock) {
-  for (const fs::path& doc : docs()) {
+  for (const fs::path& doc : doc_files()) {
     std::vector<std::string> lines = read_lines(doc);
     enum { prose, scn, other } in = prose;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -119,7 +101,7 @@ TEST(DocExamplesForm, EveryConsoleScriptInTheDocsIsAScnBlock) {
         continue;
       }
       if (in != scn && trim(lines[i]) == "boot")
-        ADD_FAILURE() << fs::relative(doc, kSource).string() << ":" << i + 1 << ": a console script outside a ```scn block";
+        ADD_FAILURE() << relative_name(doc) << ":" << i + 1 << ": a console script outside a ```scn block";
     }
   }
 }
