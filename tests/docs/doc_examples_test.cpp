@@ -1,4 +1,4 @@
-// Every console script the docs show (a ```scn block in README.md or docs/*.md) runs against the
+// Every console script the docs show (a ```scn block in a doc of the repository) runs against the
 // game as a scenario test, read from the doc itself, so an example cannot drift from what the game
 // does. The info string may name the script's file (```scn unknown_scene.scn), which is what its
 // messages then say; the leading `# content:`, `# exit:` and `# output:` lines work as in

@@ -1,5 +1,6 @@
 #pragma once
-// The docs the tests read: README.md, then docs/*.md in name order, and their lines.
+// The docs the tests read: README.md, then every other .md file of the repository (build folders
+// left out) in name order, and their lines.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +12,16 @@ namespace test_docs {
 inline const std::filesystem::path kSource = CITYDRIVE_SOURCE_DIR;
 
 inline std::vector<std::filesystem::path> doc_files() {
-  std::vector<std::filesystem::path> found = {kSource / "README.md"};
-  std::vector<std::filesystem::path> in_docs;
-  for (const auto& e : std::filesystem::directory_iterator(kSource / "docs"))
-    if (e.path().extension() == ".md") in_docs.push_back(e.path());
-  std::sort(in_docs.begin(), in_docs.end());
-  found.insert(found.end(), in_docs.begin(), in_docs.end());
+  namespace fs = std::filesystem;
+  std::vector<fs::path> found = {kSource / "README.md"};
+  std::vector<fs::path> others;
+  for (auto it = fs::recursive_directory_iterator(kSource); it != fs::recursive_directory_iterator(); ++it) {
+    std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.front() == '.' || name == "build")) it.disable_recursion_pending();
+    else if (it->path().extension() == ".md" && it->path() != found.front()) others.push_back(it->path());
+  }
+  std::sort(others.begin(), others.end());
+  found.insert(found.end(), others.begin(), others.end());
   return found;
 }
 

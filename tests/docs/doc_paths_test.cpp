@@ -1,6 +1,6 @@
-// Every file and folder of the repository that README.md and docs/*.md name is there, so the docs
-// describe what exists and say so again when a file moves. Names are taken from the top folders
-// on (`engine/core/world.h`, `tests/scenarios/*.scn`); build outputs (`build/release/...`) are not.
+// Every file and folder of the repository that the docs name is there, so the docs describe what
+// exists and say so again when a file moves. Names are taken from the top folders on
+// (`engine/core/world.h`, `tests/scenarios/*.scn`); build outputs (`build/release/...`) are not.
 #include <gtest/gtest.h>
 
 #include <filesystem>
