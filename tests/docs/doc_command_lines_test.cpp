@@ -89,8 +89,9 @@ TEST(DocCommandLines, EveryExampleIsOneTheGameTakes) {
     words.erase(words.begin());
     app::ParsedOptions parsed = app::parse_options(words);
     EXPECT_EQ(parsed.error, "") << c.where << ": " << c.text;
-    if (!parsed.options.scene.empty())
+    if (!parsed.options.scene.empty()) {
       EXPECT_TRUE(std::filesystem::exists(kSource / "content/scenes" / (parsed.options.scene + ".yaml"))) << c.where;
+    }
   }
 }
 
