@@ -1,7 +1,14 @@
 // The game's command lines the docs show are ones the game takes: every example parses with the
-// game's own option parser, and every synopsis is one that `citydrive --help` prints.
+// game's own option parser, every one that needs no window runs from the repository's folder and
+// ends well, and every synopsis is one that `citydrive --help` prints.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +100,44 @@ TEST(DocCommandLines, EveryExampleIsOneTheGameTakes) {
       EXPECT_TRUE(std::filesystem::exists(kSource / "content/scenes" / (parsed.options.scene + ".yaml"))) << c.where;
     }
   }
+}
+
+// A word such as FILE or KEY stands for one the reader picks.
+bool has_placeholder(const std::vector<std::string>& words) {
+  return std::any_of(words.begin(), words.end(), [](const std::string& w) {
+    return std::all_of(w.begin(), w.end(), [](unsigned char c) { return std::isupper(c); });
+  });
+}
+
+TEST(DocCommandLines, EveryExampleWithoutAWindowRuns) {
+  std::vector<CommandLine> examples, synopses;
+  command_lines(examples, synopses);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("citydrive-doc-commands-" + std::to_string(getpid()));
+  int n = 0;
+  for (const CommandLine& c : examples) {
+    std::vector<std::string> words = shell_words(c.text);
+    if (has_placeholder(words)) continue;
+    app::Options o = app::parse_options({words.begin() + 1, words.end()}).options;
+    if (o.mode == app::Options::Mode::windowed) continue;
+    // The rest of the line as the doc has it (the shell expands what it shows, temporary folders
+    // inside this test's), with the built binary, a data folder of its own unless the line names
+    // one, and nothing on standard input.
+    std::string line = c.text.substr(c.text.find(words[0]) + words[0].size());
+    line = line.substr(0, line.find(" #"));
+    std::filesystem::path data = dir / std::to_string(++n);
+    std::filesystem::create_directories(data);
+    std::string cmd = "cd '" + kSource.string() + "' && export TMPDIR='" + data.string() + "' && '" CITYDRIVE_BINARY "'" + line;
+    if (o.data_dir.empty() && (o.mode == app::Options::Mode::headless || o.mode == app::Options::Mode::prefs))
+      cmd += " --data-dir '" + data.string() + "'";
+    cmd += " </dev/null >'" + (data / "out.txt").string() + "' 2>&1";
+    int raw = std::system(cmd.c_str());
+    std::stringstream said;
+    said << std::ifstream(data / "out.txt").rdbuf();
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << c.where << ": " << c.text << "\n" << said.str();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 TEST(DocCommandLines, EverySynopsisIsOneTheHelpPrints) {
