@@ -1,12 +1,16 @@
-// One physics step of a city-sized world: 2,000 static boxes (ground tiles and buildings), seven
-// raycast vehicles driving the streets (the four player cars and three others), 50 trigger zones
-// on the streets. Target: at most 1 ms per step in Release.
-#include "engine/physics/world.h"
+// - BM_CityStep: one physics step of a city-sized world: 2,000 static boxes (ground tiles and
+//   buildings), seven raycast vehicles driving the streets (the four player cars and three others),
+//   50 trigger zones on the streets. Target: at most 1 ms per step in Release.
+// - BM_StepAfterReloads/N: one step of a small scene after N scenes were built in the same world
+//   and torn down again, as a session of scene loads does. The step must cost the same for 1 and
+//   for 500.
+#include "engine/physics/physics_world.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -23,7 +27,7 @@ constexpr int trigger_count = 50;
 constexpr int steps_before_reset = 500;  // 10 s of driving, then back to the start
 
 struct City {
-  World world;
+  PhysicsWorld world;
   std::vector<BodyId> cars;
   std::vector<VehicleId> vehicles;
   std::vector<Pose> starts;
@@ -130,6 +134,78 @@ void BM_CityRaycast(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CityRaycast)->Unit(benchmark::kMicrosecond);
+
+// A small level: ground, 100 static boxes, 20 crates, 10 zones and two cars. Everything it made is
+// destroyed by `unload`, as a scene load replaces the scene's objects.
+struct Level {
+  std::vector<BodyId> bodies;
+  std::vector<ColliderId> statics;
+
+  void load(PhysicsWorld& w) {
+    BoxDesc ground;
+    ground.centre = {0, -0.5f, 0};
+    ground.size = {400, 1, 400};
+    statics.push_back(w.add_box(no_body, ground));
+    for (int i = 0; i < 100; ++i) {
+      BoxDesc b;
+      b.centre = {static_cast<float>(i % 10) * 20 - 100, 4, static_cast<float>(i / 10) * 20 + 20};  // NOLINT(bugprone-integer-division): grid row
+      b.size = {8, 8, 8};
+      statics.push_back(w.add_box(no_body, b));
+    }
+    for (int i = 0; i < 10; ++i) {
+      BoxDesc zone;
+      zone.trigger = true;
+      zone.centre = {static_cast<float>(i) * 10 - 50, 2, 0};
+      zone.size = {4, 4, 4};
+      statics.push_back(w.add_box(no_body, zone));
+    }
+    for (int i = 0; i < 20; ++i) {
+      BodyDesc d;
+      d.mass = 10;
+      d.pose.position = {static_cast<float>(i) * 3 - 30, 0.5f, -10};
+      BodyId crate = w.create_body(d);
+      w.add_box(crate, BoxDesc{});
+      bodies.push_back(crate);
+    }
+    for (int i = 0; i < 2; ++i) {
+      BodyDesc d;
+      d.mass = 1200;
+      d.pose.position = {static_cast<float>(i) * 10 - 5, 0.1f, -30};
+      BodyId car = w.create_body(d);
+      BoxDesc chassis;
+      chassis.centre = {0, 0.85f, 0};
+      chassis.size = {1.8f, 0.8f, 4.2f};
+      w.add_box(car, chassis);
+      w.create_vehicle(car);
+      bodies.push_back(car);
+    }
+  }
+
+  void unload(PhysicsWorld& w) {
+    for (BodyId b : bodies) w.destroy_body(b);
+    for (ColliderId c : statics) w.remove_collider(c);
+    bodies.clear();
+    statics.clear();
+  }
+};
+
+void BM_StepAfterReloads(benchmark::State& state) {
+  PhysicsWorld world;
+  Level level;
+  for (std::int64_t i = 1; i < state.range(0); ++i) {
+    level.load(world);
+    for (int s = 0; s < 5; ++s) world.step(step_s);
+    level.unload(world);
+  }
+  level.load(world);
+  // Crates and cars settle; the measured steps then do the same work for every N.
+  for (int s = 0; s < 50; ++s) world.step(step_s);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
+    world.step(step_s);
+    benchmark::DoNotOptimize(world.events().size());
+  }
+}
+BENCHMARK(BM_StepAfterReloads)->Arg(1)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -68,7 +68,7 @@ class CarSystem : public engine::System {
 
 engine::Rigidbody* Car::body() const { return object().get<engine::Rigidbody>(); }
 
-engine::physics::World* Car::bodies() const { return &object().world().system<engine::PhysicsScene>().bodies(); }
+engine::physics::PhysicsWorld* Car::bodies() const { return &object().world().system<engine::PhysicsScene>().bodies(); }
 
 bool Car::drivable() const { return vehicle_.valid() && bodies()->has_vehicle(vehicle_); }
 
@@ -140,7 +140,7 @@ Handling Car::effective_handling() const {
 bool Car::refresh() {
   engine::Rigidbody* rb = body();
   if (!rb || !rb->active_and_enabled()) return false;
-  engine::physics::World& w = *bodies();
+  engine::physics::PhysicsWorld& w = *bodies();
   if (!rb->body()) object().world().system<engine::PhysicsScene>().flush();
   if (!rb->body()) return false;
   handling_ = effective_handling();
@@ -253,7 +253,7 @@ void Car::on_late() { pose_wheels(); }
 
 void Car::pose_wheels() {
   if (!drivable()) return;
-  engine::physics::World& w = *bodies();
+  engine::physics::PhysicsWorld& w = *bodies();
   for (int i = 0; i < 4; ++i) {
     engine::GameObject* wheel = object().child(wheel_names[i]);
     if (!wheel) continue;

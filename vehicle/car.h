@@ -97,7 +97,7 @@ class Car : public engine::Component {
  private:
   void apply(const engine::DriveInput& input);
   void assist_slide(float dt);
-  engine::physics::World* bodies() const;
+  engine::physics::PhysicsWorld* bodies() const;
 
   engine::physics::VehicleId vehicle_;
   engine::physics::BodyId built_on_;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/physics/world.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 
@@ -25,7 +25,7 @@ class BoxCollider;
 class PhysicsScene : public System {
  public:
   explicit PhysicsScene(World& world);
-  physics::World& bodies() { return bodies_; }
+  physics::PhysicsWorld& bodies() { return bodies_; }
 
   void physics_step(double step_seconds) override;
   void component_destroyed(Component& c) override;
@@ -60,7 +60,7 @@ class PhysicsScene : public System {
   void reattach_subtree(GameObject& top);
 
   World& world_;
-  physics::World bodies_;
+  physics::PhysicsWorld bodies_;
   std::vector<BodyLink> links_;                            // live rigid bodies, in attach order
   std::unordered_map<std::uint32_t, Id> colliders_;        // collider id -> BoxCollider
   std::vector<StaticLink> statics_;                        // colliders without a body

@@ -5,7 +5,7 @@ namespace {
 PhysicsScene& scene_of(const Component& c) { return c.object().world().system<PhysicsScene>(); }
 }  // namespace
 
-physics::World* Rigidbody::world() const { return body_ ? &scene_of(*this).bodies() : nullptr; }
+physics::PhysicsWorld* Rigidbody::world() const { return body_ ? &scene_of(*this).bodies() : nullptr; }
 
 Vec3 Rigidbody::velocity() const { return body_ ? world()->velocity(body_) : pending_velocity_.value_or(Vec3{}); }
 void Rigidbody::set_velocity(Vec3 v) {

@@ -33,7 +33,7 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsScene;
-  physics::World* world() const;
+  physics::PhysicsWorld* world() const;
   physics::BodyId body_;
   std::optional<Vec3> pending_velocity_;  // set before the body joined the world
 };

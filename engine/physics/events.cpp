@@ -1,5 +1,5 @@
 // Contact events: gathered after each step, one per collider pair, diffed against the step before.
-#include "engine/physics/world_impl.h"
+#include "engine/physics/physics_world_impl.h"
 
 #include <algorithm>
 #include <tuple>
@@ -23,7 +23,7 @@ int kind_rank(ContactEvent::Kind k) {
 }
 
 struct TriggerQuery final : btCollisionWorld::ContactResultCallback {
-  TriggerQuery(const World::Impl& w, const Collider& trigger) : w(w), trigger(trigger) {}
+  TriggerQuery(const PhysicsWorld::Impl& w, const Collider& trigger) : w(w), trigger(trigger) {}
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -38,7 +38,7 @@ struct TriggerQuery final : btCollisionWorld::ContactResultCallback {
     return 0;
   }
 
-  const World::Impl& w;
+  const PhysicsWorld::Impl& w;
   const Collider& trigger;
   std::vector<ColliderId> found;
 };
@@ -57,7 +57,7 @@ ContactEvent trigger_event(ContactEvent::Kind kind, const TriggerPair& p) {
 
 }  // namespace
 
-void World::Impl::take_pre_step() {
+void PhysicsWorld::Impl::take_pre_step() {
   pre_step.resize(bodies.size());
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     const Body* b = bodies[i].get();
@@ -67,7 +67,7 @@ void World::Impl::take_pre_step() {
   }
 }
 
-void World::Impl::gather_events() {
+void PhysicsWorld::Impl::gather_events() {
   events.clear();
   events.swap(pending_leaves);
   gather_triggers(events);
@@ -78,7 +78,7 @@ void World::Impl::gather_events() {
   });
 }
 
-void World::Impl::gather_triggers(std::vector<ContactEvent>& out) {
+void PhysicsWorld::Impl::gather_triggers(std::vector<ContactEvent>& out) {
   std::vector<TriggerPair> now;
   // Triggers see only bodies that move (dynamic and kinematic), which are few next to the static
   // city: test the bounds of those against each trigger's instead of walking the broadphase once
@@ -146,7 +146,7 @@ void World::Impl::gather_triggers(std::vector<ContactEvent>& out) {
   open_triggers.swap(now);
 }
 
-void World::Impl::gather_collisions(std::vector<ContactEvent>& out) {
+void PhysicsWorld::Impl::gather_collisions(std::vector<ContactEvent>& out) {
   struct Contact {
     std::uint64_t key;
     float distance;

@@ -1,7 +1,7 @@
 // Ray casts for queries and wheels. Bullet finds the candidates in its broadphase; the shapes are
 // then hit analytically, because Bullet's GJK ray test drifts by centimetres on large boxes (a road
 // tile of a kilometre), which makes wheels float and bounce.
-#include "engine/physics/world_impl.h"
+#include "engine/physics/physics_world_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,7 +114,7 @@ struct Candidates final : btBroadphaseRayCallback {
 
 }  // namespace
 
-std::optional<World::Impl::RayResult> World::Impl::cast_ray(const btVector3& from, const btVector3& to,
+std::optional<PhysicsWorld::Impl::RayResult> PhysicsWorld::Impl::cast_ray(const btVector3& from, const btVector3& to,
                                                             const RayFilter& filter) const {
   btVector3 d = to - from;
   std::vector<const btCollisionObject*> objects;

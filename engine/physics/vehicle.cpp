@@ -1,6 +1,6 @@
 // Raycast vehicles: Bullet's btRaycastVehicle with our own wheel ray caster and arcade controls.
 #include "engine/base/log.h"
-#include "engine/physics/world_impl.h"
+#include "engine/physics/physics_world_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +24,10 @@ bool is_front(int wheel) { return wheel < 2; }
 // are not in Bullet's world, so a zone on the road never lifts a wheel.
 class WheelRaycaster final : public btVehicleRaycaster {
  public:
-  WheelRaycaster(const World::Impl& world, const Body& chassis) : world_(world), chassis_(chassis) {}
+  WheelRaycaster(const PhysicsWorld::Impl& world, const Body& chassis) : world_(world), chassis_(chassis) {}
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Filter final : World::Impl::RayFilter {
+    struct Filter final : PhysicsWorld::Impl::RayFilter {
       explicit Filter(const Body& chassis) : chassis(chassis) {}
       bool accept(const btCollisionObject* object, const Collider& c) const override {
         return object != chassis.rigid.get() && (c.layer & chassis.mask) != 0 &&
@@ -45,7 +45,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
   }
 
  private:
-  const World::Impl& world_;
+  const PhysicsWorld::Impl& world_;
   const Body& chassis_;
 };
 
@@ -77,14 +77,14 @@ bool is_driven(VehicleTuning::Drive d, int wheel) {
 
 }  // namespace
 
-Vehicle* World::Impl::vehicle(VehicleId id, const char* what) const {
+Vehicle* PhysicsWorld::Impl::vehicle(VehicleId id, const char* what) const {
   if (id.valid() && id.value < vehicles.size() && vehicles[id.value]) return vehicles[id.value].get();
   log::warning("physics: {} on unknown vehicle {}", what, id.valid() ? static_cast<long>(id.value) : -1L);
   return nullptr;
 }
 
 // Writes the tuning into Bullet's wheels; connection points live in the chassis' centre-of-mass frame.
-void World::Impl::refresh_vehicle_geometry(Vehicle& v) {
+void PhysicsWorld::Impl::refresh_vehicle_geometry(Vehicle& v) {
   const Body& b = *bodies[v.chassis.value];
   const VehicleTuning& t = v.tuning;
   for (int i = 0; i < v.ray_vehicle->getNumWheels(); ++i) {
@@ -102,7 +102,7 @@ void World::Impl::refresh_vehicle_geometry(Vehicle& v) {
   }
 }
 
-void World::Impl::sync_vehicle(Body& b) {
+void PhysicsWorld::Impl::sync_vehicle(Body& b) {
   if (!b.vehicle.valid()) return;
   Vehicle& v = *vehicles[b.vehicle.value];
   bool want = b.enabled && b.is_dynamic();
@@ -115,13 +115,13 @@ void World::Impl::sync_vehicle(Body& b) {
   }
 }
 
-void World::Impl::detach_vehicle(Vehicle& v) {
+void PhysicsWorld::Impl::detach_vehicle(Vehicle& v) {
   if (!v.attached) return;
   world->removeAction(v.ray_vehicle.get());
   v.attached = false;
 }
 
-void World::Impl::destroy_vehicle(VehicleId id) {
+void PhysicsWorld::Impl::destroy_vehicle(VehicleId id) {
   Vehicle* v = vehicle(id, "destroy_vehicle");
   if (!v) return;
   detach_vehicle(*v);
@@ -131,7 +131,7 @@ void World::Impl::destroy_vehicle(VehicleId id) {
   vehicles[id.value].reset();
 }
 
-void World::Impl::vehicles_before_step(float dt) {
+void PhysicsWorld::Impl::vehicles_before_step(float dt) {
   for (auto& vp : vehicles) {
     if (!vp || !vp->attached) continue;
     Vehicle& v = *vp;
@@ -191,9 +191,9 @@ void World::Impl::vehicles_before_step(float dt) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// World: vehicles
+// PhysicsWorld: vehicles
 
-VehicleId World::create_vehicle(BodyId chassis_id, const VehicleTuning& tuning) {
+VehicleId PhysicsWorld::create_vehicle(BodyId chassis_id, const VehicleTuning& tuning) {
   Impl& w = *impl_;
   Body* b = w.body(chassis_id, "create_vehicle");
   if (!b) return {};
@@ -227,13 +227,13 @@ VehicleId World::create_vehicle(BodyId chassis_id, const VehicleTuning& tuning) 
   return id;
 }
 
-void World::destroy_vehicle(VehicleId id) { impl_->destroy_vehicle(id); }
+void PhysicsWorld::destroy_vehicle(VehicleId id) { impl_->destroy_vehicle(id); }
 
-bool World::has_vehicle(VehicleId id) const {
+bool PhysicsWorld::has_vehicle(VehicleId id) const {
   return id.valid() && id.value < impl_->vehicles.size() && impl_->vehicles[id.value];
 }
 
-void World::set_controls(VehicleId id, float throttle, float steer, float brake, bool handbrake) {
+void PhysicsWorld::set_controls(VehicleId id, float throttle, float steer, float brake, bool handbrake) {
   Vehicle* v = impl_->vehicle(id, "set_controls");
   if (!v) return;
   auto unit = [](float x, float lo) { return std::isfinite(x) ? std::clamp(x, lo, 1.0f) : 0.0f; };
@@ -243,7 +243,7 @@ void World::set_controls(VehicleId id, float throttle, float steer, float brake,
   v->handbrake = handbrake;
 }
 
-float World::speed_kmh(VehicleId id) const {
+float PhysicsWorld::speed_kmh(VehicleId id) const {
   const Vehicle* v = impl_->vehicle(id, "speed_kmh");
   if (!v) return 0;
   const btRigidBody& chassis = *impl_->bodies[v->chassis.value]->rigid;
@@ -251,18 +251,18 @@ float World::speed_kmh(VehicleId id) const {
   return forward.dot(chassis.getLinearVelocity()) * kmh_per_ms;
 }
 
-void World::set_max_speed_kmh(VehicleId id, float max_speed_kmh) {
+void PhysicsWorld::set_max_speed_kmh(VehicleId id, float max_speed_kmh) {
   Vehicle* v = impl_->vehicle(id, "set_max_speed_kmh");
   if (!v) return;
   v->max_speed_kmh = std::isnan(max_speed_kmh) ? v->max_speed_kmh : std::max(0.0f, max_speed_kmh);
 }
 
-float World::max_speed_kmh(VehicleId id) const {
+float PhysicsWorld::max_speed_kmh(VehicleId id) const {
   const Vehicle* v = impl_->vehicle(id, "max_speed_kmh");
   return v ? v->max_speed_kmh : 0.0f;
 }
 
-void World::set_tuning(VehicleId id, const VehicleTuning& tuning) {
+void PhysicsWorld::set_tuning(VehicleId id, const VehicleTuning& tuning) {
   Impl& w = *impl_;
   Vehicle* v = w.vehicle(id, "set_tuning");
   if (!v) return;
@@ -276,13 +276,13 @@ void World::set_tuning(VehicleId id, const VehicleTuning& tuning) {
   }
 }
 
-const VehicleTuning& World::tuning(VehicleId id) const {
+const VehicleTuning& PhysicsWorld::tuning(VehicleId id) const {
   static const VehicleTuning none{};
   const Vehicle* v = impl_->vehicle(id, "tuning");
   return v ? v->tuning : none;
 }
 
-Pose World::wheel_pose(VehicleId id, int wheel) const {
+Pose PhysicsWorld::wheel_pose(VehicleId id, int wheel) const {
   Vehicle* v = impl_->vehicle(id, "wheel_pose");
   if (!v || wheel < 0 || wheel >= v->ray_vehicle->getNumWheels()) return {};
   // Bullet's transform update also clears the wheel's contact: keep what the last step found.
@@ -293,7 +293,7 @@ Pose World::wheel_pose(VehicleId id, int wheel) const {
   return from_bt(info.m_worldTransform);
 }
 
-bool World::wheel_on_ground(VehicleId id, int wheel) const {
+bool PhysicsWorld::wheel_on_ground(VehicleId id, int wheel) const {
   const Vehicle* v = impl_->vehicle(id, "wheel_on_ground");
   if (!v || wheel < 0 || wheel >= v->ray_vehicle->getNumWheels()) return false;
   return v->ray_vehicle->getWheelInfo(wheel).m_raycastInfo.m_isInContact;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/bodies/rigidbody.h"
-#include "engine/physics/world.h"
+#include "engine/physics/physics_world.h"
 #include "probe.h"
 
 using engine::BoxCollider;

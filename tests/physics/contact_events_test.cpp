@@ -1,4 +1,4 @@
-#include "engine/physics/world.h"
+#include "engine/physics/physics_world.h"
 #include "physics_fixture.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ class TriggerPass : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P(TriggerPass, ReportsEnterStayLeaveInOrder) {
   const PassCase& c = GetParam();
-  World w;
+  PhysicsWorld w;
   ColliderId trigger = add_trigger(w, {0, 0, 0}, {2, 2, 2});
   BodyDesc d;
   d.use_gravity = false;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
 TEST(TriggerEvents, ReenablingInsideEntersAgain) {
-  World w;
+  PhysicsWorld w;
   ColliderId trigger = add_trigger(w, {0, 0, 0}, {4, 4, 4});
   BodyId b = add_box_body(w, {0, 0, 0}, {1, 1, 1}, 1, false);
   ColliderId box = ColliderId{trigger.value + 1};
@@ -156,7 +156,7 @@ TEST(TriggerEvents, ReenablingInsideEntersAgain) {
 }
 
 TEST(TriggerEvents, OnlyDynamicAndKinematicSolidsAreDetected) {
-  World w;
+  PhysicsWorld w;
   ColliderId zone = add_trigger(w, {0, 0, 0}, {6, 6, 6});
   BoxDesc wall;
   wall.centre = {1, 0, 0};
@@ -187,7 +187,7 @@ TEST(TriggerEvents, OnlyDynamicAndKinematicSolidsAreDetected) {
 }
 
 TEST(TriggerEvents, TriggerOnAMovingBodyFindsASleepingBody) {
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   BodyId crate = add_box_body(w, {0, 0.5f, 0});
   ColliderId crate_box{1};
@@ -220,7 +220,7 @@ TEST(TriggerEvents, TriggerOnAMovingBodyFindsASleepingBody) {
 
 TEST(TriggerEvents, WalkerCapsuleEntersAndLeavesACarsZone) {
   // The on-foot player walks into the boarding zone carried by a parked car, then away again.
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   Car car = add_car(w, {{0, 0.1f, 0}, {}});
   w.set_drag(car.body, 50);
@@ -250,7 +250,7 @@ TEST(TriggerEvents, WalkerCapsuleEntersAndLeavesACarsZone) {
 }
 
 TEST(TriggerEvents, BodyAtRestInsideKeepsStaying) {
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   ColliderId zone = add_trigger(w, {0, 1, 0}, {4, 2, 4});
   BodyId b = add_box_body(w, {0, 3, 0});
@@ -272,7 +272,7 @@ TEST(TriggerEvents, BodyAtRestInsideKeepsStaying) {
 TEST(TriggerEvents, RotatedTriggerUsesItsTrueShape) {
   // A square trigger turned 45 degrees is a diamond: a box in the corner of its bounding box but
   // clear of the diamond reports nothing, one just inside its edge does.
-  World w;
+  PhysicsWorld w;
   BoxDesc t;
   t.size = {4, 2, 4};
   t.rotation = Quat::euler_deg({0, 45, 0});
@@ -289,7 +289,7 @@ TEST(TriggerEvents, RotatedTriggerUsesItsTrueShape) {
 }
 
 TEST(TriggerEvents, LayersAndMasksFilterTriggers) {
-  World w;
+  PhysicsWorld w;
   BoxDesc t;
   t.size = {4, 4, 4};
   t.trigger = true;
@@ -312,7 +312,7 @@ TEST(TriggerEvents, LayersAndMasksFilterTriggers) {
 }
 
 TEST(TriggerEvents, BatchIsSortedByPair) {
-  World w;
+  PhysicsWorld w;
   ColliderId t0 = add_trigger(w, {0, 0, 0}, {6, 6, 6});
   ColliderId t1 = add_trigger(w, {0, 0, 0}, {8, 8, 8});
   BodyDesc d;
@@ -338,7 +338,7 @@ TEST(TriggerEvents, BatchIsSortedByPair) {
 }
 
 TEST(CollisionEvents, EnterOnceAgainstAWall) {
-  World w;
+  PhysicsWorld w;
   ColliderId ground = add_ground(w);
   BoxDesc wall_desc;
   wall_desc.centre = {0, 1, 5};
@@ -369,7 +369,7 @@ TEST(CollisionEvents, EnterOnceAgainstAWall) {
 }
 
 TEST(CollisionEvents, ImpactSpeedIsTheSpeedBeforeTheStep) {
-  World w;
+  PhysicsWorld w;
   ColliderId ground = add_ground(w);
   add_box_body(w, {0, 5.5f, 0});  // falls 5 m
   for (int s = 0; s < 2 * steps_per_second; ++s) {
@@ -385,7 +385,7 @@ TEST(CollisionEvents, ImpactSpeedIsTheSpeedBeforeTheStep) {
 }
 
 TEST(CollisionEvents, ReenabledColliderTouchesAgain) {
-  World w;
+  PhysicsWorld w;
   ColliderId ground = add_ground(w);
   BodyId b = add_box_body(w, {0, 0.5f, 0});
   ColliderId box{1};

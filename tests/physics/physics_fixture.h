@@ -1,6 +1,6 @@
 #pragma once
 // Small builders shared by the physics tests.
-#include "engine/physics/world.h"
+#include "engine/physics/physics_world.h"
 
 #include <vector>
 
@@ -10,14 +10,14 @@ constexpr float step_s = 0.02f;
 constexpr int steps_per_second = 50;
 
 // Ground whose top face is y = 0.
-inline ColliderId add_ground(World& w, float half_extent = 1000) {
+inline ColliderId add_ground(PhysicsWorld& w, float half_extent = 1000) {
   BoxDesc ground;
   ground.centre = {0, -0.5f, 0};
   ground.size = {2 * half_extent, 1, 2 * half_extent};
   return w.add_box(no_body, ground);
 }
 
-inline BodyId add_box_body(World& w, Vec3 position, Vec3 size = {1, 1, 1}, float mass = 1,
+inline BodyId add_box_body(PhysicsWorld& w, Vec3 position, Vec3 size = {1, 1, 1}, float mass = 1,
                            bool gravity = true) {
   BodyDesc d;
   d.mass = mass;
@@ -30,7 +30,7 @@ inline BodyId add_box_body(World& w, Vec3 position, Vec3 size = {1, 1, 1}, float
   return b;
 }
 
-inline ColliderId add_trigger(World& w, Vec3 centre, Vec3 size, BodyId owner = no_body) {
+inline ColliderId add_trigger(PhysicsWorld& w, Vec3 centre, Vec3 size, BodyId owner = no_body) {
   BoxDesc t;
   t.centre = centre;
   t.size = size;
@@ -46,7 +46,7 @@ struct Car {
   VehicleId vehicle;
 };
 
-inline Car add_car(World& w, Pose pose, const VehicleTuning& tuning = {}) {
+inline Car add_car(PhysicsWorld& w, Pose pose, const VehicleTuning& tuning = {}) {
   Car car;
   BodyDesc d;
   d.mass = 1200;
@@ -72,7 +72,7 @@ struct PairLog {
   };
   std::vector<Entry> entries;
 
-  void take(const World& w, int step, ColliderId a, ColliderId b) {
+  void take(const PhysicsWorld& w, int step, ColliderId a, ColliderId b) {
     for (const ContactEvent& e : w.events())
       if (e.a == a && e.b == b) entries.push_back({step, e});
   }

@@ -1,4 +1,4 @@
-#include "engine/physics/world.h"
+#include "engine/physics/physics_world.h"
 #include "physics_fixture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 using namespace test;
 
 struct Track {
-  World world;
+  PhysicsWorld world;
   Car car;
 
   explicit Track(const VehicleTuning& tuning = {}) {

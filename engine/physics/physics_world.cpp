@@ -1,7 +1,7 @@
-#include "engine/physics/world.h"
+#include "engine/physics/physics_world.h"
 
 #include "engine/base/log.h"
-#include "engine/physics/world_impl.h"
+#include "engine/physics/physics_world_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +77,7 @@ int as_filter(std::uint32_t bits) { return static_cast<int>(bits); }
 // ---------------------------------------------------------------------------------------------
 // Impl
 
-World::Impl::Impl() {
+PhysicsWorld::Impl::Impl() {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -90,7 +90,7 @@ World::Impl::Impl() {
   world->getPairCache()->setOverlapFilterCallback(pair_filter.get());
 }
 
-World::Impl::~Impl() {
+PhysicsWorld::Impl::~Impl() {
   // Bullet's world must not outlive anything still registered in it, nor the reverse.
   for (auto& v : vehicles)
     if (v) detach_vehicle(*v);
@@ -103,27 +103,27 @@ World::Impl::~Impl() {
   bodies.clear();
 }
 
-Body* World::Impl::body(BodyId id, const char* what) const {
+Body* PhysicsWorld::Impl::body(BodyId id, const char* what) const {
   if (id.valid() && id.value < bodies.size() && bodies[id.value]) return bodies[id.value].get();
   log::warning("physics: {} on unknown body {}", what, id.valid() ? static_cast<long>(id.value) : -1L);
   return nullptr;
 }
 
-Collider* World::Impl::collider(ColliderId id, const char* what) const {
+Collider* PhysicsWorld::Impl::collider(ColliderId id, const char* what) const {
   if (id.valid() && id.value < colliders.size() && colliders[id.value]) return colliders[id.value].get();
   log::warning("physics: {} on unknown collider {}", what, id.valid() ? static_cast<long>(id.value) : -1L);
   return nullptr;
 }
 
-Pose World::Impl::pose_of(const Body& b) const {
+Pose PhysicsWorld::Impl::pose_of(const Body& b) const {
   return from_bt(b.rigid->getWorldTransform() * btTransform(btQuaternion::getIdentity(), to_bt(-b.com)));
 }
 
-btTransform World::Impl::bullet_transform(const Body& b, const Pose& pose) const {
+btTransform PhysicsWorld::Impl::bullet_transform(const Body& b, const Pose& pose) const {
   return to_bt(pose) * btTransform(btQuaternion::getIdentity(), to_bt(b.com));
 }
 
-btTransform World::Impl::collider_world(const Collider& c) const {
+btTransform PhysicsWorld::Impl::collider_world(const Collider& c) const {
   btTransform local(to_bt(c.rotation), to_bt(c.centre));
   if (!c.owner.valid()) return local;
   const Body& b = *bodies[c.owner.value];
@@ -131,21 +131,21 @@ btTransform World::Impl::collider_world(const Collider& c) const {
          btTransform(to_bt(c.rotation));
 }
 
-bool World::Impl::effectively_enabled(const Collider& c) const {
+bool PhysicsWorld::Impl::effectively_enabled(const Collider& c) const {
   return c.enabled && (!c.owner.valid() || bodies[c.owner.value]->enabled);
 }
 
-void World::Impl::add_to_world(Body& b) {
+void PhysicsWorld::Impl::add_to_world(Body& b) {
   world->addRigidBody(b.rigid.get(), as_filter(b.layer), as_filter(b.mask));
   b.in_world = true;
 }
 
-void World::Impl::remove_from_world(Body& b) {
+void PhysicsWorld::Impl::remove_from_world(Body& b) {
   world->removeRigidBody(b.rigid.get());
   b.in_world = false;
 }
 
-void World::Impl::apply_mass(Body& b) {
+void PhysicsWorld::Impl::apply_mass(Body& b) {
   btRigidBody& rb = *b.rigid;
   int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT);
   if (b.is_dynamic()) {
@@ -184,7 +184,7 @@ void World::Impl::apply_mass(Body& b) {
   }
 }
 
-void World::Impl::rebuild_shape(Body& b) {
+void PhysicsWorld::Impl::rebuild_shape(Body& b) {
   Pose pose = pose_of(b);
   if (b.in_world) remove_from_world(b);
 
@@ -229,20 +229,20 @@ void World::Impl::rebuild_shape(Body& b) {
   }
 }
 
-void World::Impl::wake_around(const btVector3& aabb_min, const btVector3& aabb_max) {
+void PhysicsWorld::Impl::wake_around(const btVector3& aabb_min, const btVector3& aabb_max) {
   WakeCallback cb;
   btVector3 margin(0.1f, 0.1f, 0.1f);
   broadphase->aabbTest(aabb_min - margin, aabb_max + margin, cb);
 }
 
-void World::Impl::wake_around(const Body& b) {
+void PhysicsWorld::Impl::wake_around(const Body& b) {
   if (!b.in_world) return;
   btVector3 lo, hi;
   b.rigid->getAabb(lo, hi);
   wake_around(lo, hi);
 }
 
-void World::Impl::end_pairs(ColliderId id, ContactEvent::Cause cause) {
+void PhysicsWorld::Impl::end_pairs(ColliderId id, ContactEvent::Cause cause) {
   std::erase_if(open_triggers, [&](const TriggerPair& p) {
     if (p.trigger != id && p.other != id) return false;
     ContactEvent e;
@@ -262,7 +262,7 @@ void World::Impl::end_pairs(ColliderId id, ContactEvent::Cause cause) {
   });
 }
 
-ColliderId World::Impl::collider_of(const btCollisionObject* object, int child_index) const {
+ColliderId PhysicsWorld::Impl::collider_of(const btCollisionObject* object, int child_index) const {
   switch (static_cast<ObjectKind>(object->getUserIndex2())) {
     case ObjectKind::static_collider: return ColliderId{static_cast<std::uint32_t>(object->getUserIndex())};
     case ObjectKind::body: {
@@ -278,12 +278,12 @@ ColliderId World::Impl::collider_of(const btCollisionObject* object, int child_i
 }
 
 // ---------------------------------------------------------------------------------------------
-// World: bodies
+// PhysicsWorld: bodies
 
-World::World() : impl_(std::make_unique<Impl>()) {}
-World::~World() = default;
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
 
-void World::set_gravity(Vec3 g) {
+void PhysicsWorld::set_gravity(Vec3 g) {
   impl_->gravity = g;
   impl_->world->setGravity(to_bt(g));
   for (auto& b : impl_->bodies)
@@ -293,9 +293,9 @@ void World::set_gravity(Vec3 g) {
     }
 }
 
-Vec3 World::gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
-BodyId World::create_body(const BodyDesc& desc) {
+BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
   Impl& w = *impl_;
   BodyId id{static_cast<std::uint32_t>(w.bodies.size())};
   auto b = std::make_unique<Body>();
@@ -329,7 +329,7 @@ BodyId World::create_body(const BodyDesc& desc) {
   return id;
 }
 
-void World::destroy_body(BodyId id) {
+void PhysicsWorld::destroy_body(BodyId id) {
   Impl& w = *impl_;
   Body* b = w.body(id, "destroy_body");
   if (!b) return;
@@ -348,11 +348,11 @@ void World::destroy_body(BodyId id) {
   w.bodies[id.value].reset();
 }
 
-bool World::has_body(BodyId id) const {
+bool PhysicsWorld::has_body(BodyId id) const {
   return id.valid() && id.value < impl_->bodies.size() && impl_->bodies[id.value];
 }
 
-void World::set_body_enabled(BodyId id, bool enabled) {
+void PhysicsWorld::set_body_enabled(BodyId id, bool enabled) {
   Impl& w = *impl_;
   Body* b = w.body(id, "set_body_enabled");
   if (!b || b->enabled == enabled) return;
@@ -369,17 +369,17 @@ void World::set_body_enabled(BodyId id, bool enabled) {
   }
 }
 
-bool World::body_enabled(BodyId id) const {
+bool PhysicsWorld::body_enabled(BodyId id) const {
   const Body* b = impl_->body(id, "body_enabled");
   return b && b->enabled;
 }
 
-Pose World::get_pose(BodyId id) const {
+Pose PhysicsWorld::get_pose(BodyId id) const {
   const Body* b = impl_->body(id, "get_pose");
   return b ? impl_->pose_of(*b) : Pose{};
 }
 
-void World::set_pose(BodyId id, const Pose& pose) {
+void PhysicsWorld::set_pose(BodyId id, const Pose& pose) {
   Impl& w = *impl_;
   Body* b = w.body(id, "set_pose");
   if (!b) return;
@@ -395,7 +395,7 @@ void World::set_pose(BodyId id, const Pose& pose) {
   }
 }
 
-void World::set_kinematic_target(BodyId id, const Pose& pose) {
+void PhysicsWorld::set_kinematic_target(BodyId id, const Pose& pose) {
   Body* b = impl_->body(id, "set_kinematic_target");
   if (!b) return;
   if (!b->kinematic) {
@@ -406,54 +406,54 @@ void World::set_kinematic_target(BodyId id, const Pose& pose) {
   b->has_kinematic_target = true;
 }
 
-Vec3 World::velocity(BodyId id) const {
+Vec3 PhysicsWorld::velocity(BodyId id) const {
   const Body* b = impl_->body(id, "velocity");
   return b ? from_bt(b->rigid->getLinearVelocity()) : Vec3{};
 }
 
-void World::set_velocity(BodyId id, Vec3 v) {
+void PhysicsWorld::set_velocity(BodyId id, Vec3 v) {
   Body* b = impl_->body(id, "set_velocity");
   if (!b || !b->is_dynamic()) return;
   b->rigid->setLinearVelocity(to_bt(v));
   b->rigid->activate();
 }
 
-Vec3 World::angular_velocity(BodyId id) const {
+Vec3 PhysicsWorld::angular_velocity(BodyId id) const {
   const Body* b = impl_->body(id, "angular_velocity");
   return b ? from_bt(b->rigid->getAngularVelocity()) : Vec3{};
 }
 
-void World::set_angular_velocity(BodyId id, Vec3 v) {
+void PhysicsWorld::set_angular_velocity(BodyId id, Vec3 v) {
   Body* b = impl_->body(id, "set_angular_velocity");
   if (!b || !b->is_dynamic()) return;
   b->rigid->setAngularVelocity(to_bt(v));
   b->rigid->activate();
 }
 
-float World::drag(BodyId id) const {
+float PhysicsWorld::drag(BodyId id) const {
   const Body* b = impl_->body(id, "drag");
   return b ? b->drag : 0.0f;
 }
 
-void World::set_drag(BodyId id, float d) {
+void PhysicsWorld::set_drag(BodyId id, float d) {
   if (Body* b = impl_->body(id, "set_drag")) b->drag = std::max(0.0f, d);
 }
 
-float World::angular_drag(BodyId id) const {
+float PhysicsWorld::angular_drag(BodyId id) const {
   const Body* b = impl_->body(id, "angular_drag");
   return b ? b->angular_drag : 0.0f;
 }
 
-void World::set_angular_drag(BodyId id, float d) {
+void PhysicsWorld::set_angular_drag(BodyId id, float d) {
   if (Body* b = impl_->body(id, "set_angular_drag")) b->angular_drag = std::max(0.0f, d);
 }
 
-bool World::kinematic(BodyId id) const {
+bool PhysicsWorld::kinematic(BodyId id) const {
   const Body* b = impl_->body(id, "kinematic");
   return b && b->kinematic;
 }
 
-void World::set_kinematic(BodyId id, bool k) {
+void PhysicsWorld::set_kinematic(BodyId id, bool k) {
   Body* b = impl_->body(id, "set_kinematic");
   if (!b || b->kinematic == k) return;
   b->kinematic = k;
@@ -461,69 +461,69 @@ void World::set_kinematic(BodyId id, bool k) {
   impl_->rebuild_shape(*b);
 }
 
-void World::set_use_gravity(BodyId id, bool g) {
+void PhysicsWorld::set_use_gravity(BodyId id, bool g) {
   Body* b = impl_->body(id, "set_use_gravity");
   if (!b || b->use_gravity == g) return;
   b->use_gravity = g;
   impl_->apply_mass(*b);
 }
 
-float World::mass(BodyId id) const {
+float PhysicsWorld::mass(BodyId id) const {
   const Body* b = impl_->body(id, "mass");
   return b ? b->mass : 0.0f;
 }
 
-void World::set_mass(BodyId id, float m) {
+void PhysicsWorld::set_mass(BodyId id, float m) {
   Body* b = impl_->body(id, "set_mass");
   if (!b) return;
   b->mass = std::max(0.0f, m);
   impl_->rebuild_shape(*b);
 }
 
-void World::set_angular_factor(BodyId id, Vec3 f) {
+void PhysicsWorld::set_angular_factor(BodyId id, Vec3 f) {
   if (Body* b = impl_->body(id, "set_angular_factor")) b->rigid->setAngularFactor(to_bt(f));
 }
 
-void World::set_linear_factor(BodyId id, Vec3 f) {
+void PhysicsWorld::set_linear_factor(BodyId id, Vec3 f) {
   if (Body* b = impl_->body(id, "set_linear_factor")) b->rigid->setLinearFactor(to_bt(f));
 }
 
-void World::set_centre_of_mass(BodyId id, Vec3 local) {
+void PhysicsWorld::set_centre_of_mass(BodyId id, Vec3 local) {
   Body* b = impl_->body(id, "set_centre_of_mass");
   if (!b) return;
   b->com_override = local;
   impl_->rebuild_shape(*b);
 }
 
-void World::add_force(BodyId id, Vec3 f) {
+void PhysicsWorld::add_force(BodyId id, Vec3 f) {
   Body* b = impl_->body(id, "add_force");
   if (!b || !b->is_dynamic()) return;
   b->rigid->applyCentralForce(to_bt(f));
   b->rigid->activate();
 }
 
-void World::add_impulse(BodyId id, Vec3 j) {
+void PhysicsWorld::add_impulse(BodyId id, Vec3 j) {
   Body* b = impl_->body(id, "add_impulse");
   if (!b || !b->is_dynamic()) return;
   b->rigid->applyCentralImpulse(to_bt(j));
   b->rigid->activate();
 }
 
-void World::wake(BodyId id) {
+void PhysicsWorld::wake(BodyId id) {
   if (Body* b = impl_->body(id, "wake")) b->rigid->activate();
 }
 
-bool World::sleeping(BodyId id) const {
+bool PhysicsWorld::sleeping(BodyId id) const {
   const Body* b = impl_->body(id, "sleeping");
   return b && b->rigid->getActivationState() == ISLAND_SLEEPING;
 }
 
 // ---------------------------------------------------------------------------------------------
-// World: colliders
+// PhysicsWorld: colliders
 
 namespace {
 
-ColliderId add_collider(World::Impl& w, BodyId owner, std::unique_ptr<Collider> c,
+ColliderId add_collider(PhysicsWorld::Impl& w, BodyId owner, std::unique_ptr<Collider> c,
                         std::optional<std::uint32_t> layer, std::optional<std::uint32_t> mask) {
   Body* b = nullptr;
   if (owner.valid()) {
@@ -567,7 +567,7 @@ ColliderId add_collider(World::Impl& w, BodyId owner, std::unique_ptr<Collider> 
   return id;
 }
 
-void set_static_in_world(World::Impl& w, Collider& c, bool in) {
+void set_static_in_world(PhysicsWorld::Impl& w, Collider& c, bool in) {
   btVector3 lo, hi;
   c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
   if (in) {
@@ -582,7 +582,7 @@ void set_static_in_world(World::Impl& w, Collider& c, bool in) {
 
 }  // namespace
 
-ColliderId World::add_box(BodyId owner, const BoxDesc& box) {
+ColliderId PhysicsWorld::add_box(BodyId owner, const BoxDesc& box) {
   auto c = std::make_unique<Collider>();
   c->shape_kind = Collider::Shape::box;
   c->centre = box.centre;
@@ -593,7 +593,7 @@ ColliderId World::add_box(BodyId owner, const BoxDesc& box) {
   return add_collider(*impl_, owner, std::move(c), box.layer, box.mask);
 }
 
-ColliderId World::add_capsule(BodyId owner, float radius, float height, Vec3 centre) {
+ColliderId PhysicsWorld::add_capsule(BodyId owner, float radius, float height, Vec3 centre) {
   auto c = std::make_unique<Collider>();
   c->shape_kind = Collider::Shape::capsule;
   radius = std::max(0.01f, std::abs(radius));
@@ -604,7 +604,7 @@ ColliderId World::add_capsule(BodyId owner, float radius, float height, Vec3 cen
   return add_collider(*impl_, owner, std::move(c), std::nullopt, std::nullopt);
 }
 
-void World::remove_collider(ColliderId id) {
+void PhysicsWorld::remove_collider(ColliderId id) {
   Impl& w = *impl_;
   Collider* c = w.collider(id, "remove_collider");
   if (!c) return;
@@ -623,7 +623,7 @@ void World::remove_collider(ColliderId id) {
   w.colliders[id.value].reset();
 }
 
-void World::set_collider_enabled(ColliderId id, bool enabled) {
+void PhysicsWorld::set_collider_enabled(ColliderId id, bool enabled) {
   Impl& w = *impl_;
   Collider* c = w.collider(id, "set_collider_enabled");
   if (!c || c->enabled == enabled) return;
@@ -639,20 +639,20 @@ void World::set_collider_enabled(ColliderId id, bool enabled) {
   }
 }
 
-bool World::collider_enabled(ColliderId id) const {
+bool PhysicsWorld::collider_enabled(ColliderId id) const {
   const Collider* c = impl_->collider(id, "collider_enabled");
   return c && c->enabled;
 }
 
-BodyId World::collider_body(ColliderId id) const {
+BodyId PhysicsWorld::collider_body(ColliderId id) const {
   const Collider* c = impl_->collider(id, "collider_body");
   return c ? c->owner : BodyId{};
 }
 
 // ---------------------------------------------------------------------------------------------
-// World: stepping and queries
+// PhysicsWorld: stepping and queries
 
-void World::step(float dt) {
+void PhysicsWorld::step(float dt) {
   Impl& w = *impl_;
   if (!(dt > 0) || !std::isfinite(dt)) {
     log::warning("physics: step of {} s ignored", dt);
@@ -670,9 +670,9 @@ void World::step(float dt) {
   w.gather_events();
 }
 
-const std::vector<ContactEvent>& World::events() const { return impl_->events; }
+const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->events; }
 
-std::optional<RayHit> World::raycast(Vec3 from, Vec3 to, std::uint32_t mask, BodyId ignore) const {
+std::optional<RayHit> PhysicsWorld::raycast(Vec3 from, Vec3 to, std::uint32_t mask, BodyId ignore) const {
   const Impl& w = *impl_;
   float length = (to - from).length();
   if (!(length > 1e-6f) || !std::isfinite(length)) return std::nullopt;

@@ -37,12 +37,12 @@
 
 namespace engine::physics {
 
-class World {
+class PhysicsWorld {
  public:
-  World();
-  ~World();
-  World(const World&) = delete;
-  World& operator=(const World&) = delete;
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   void set_gravity(Vec3 gravity);
   Vec3 gravity() const;
@@ -125,7 +125,7 @@ class World {
   Pose wheel_pose(VehicleId vehicle, int wheel) const;
   bool wheel_on_ground(VehicleId vehicle, int wheel) const;
 
-  struct Impl;  // engine/physics/world_impl.h, for the physics sources only
+  struct Impl;  // engine/physics/physics_world_impl.h, for the physics sources only
 
  private:
   std::unique_ptr<Impl> impl_;

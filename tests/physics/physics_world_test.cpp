@@ -1,4 +1,4 @@
-#include "engine/physics/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/base/log.h"
 #include "physics_fixture.h"
 
@@ -13,7 +13,7 @@ namespace {
 using namespace test;
 
 TEST(PhysicsWorld, BoxFallsAndRestsOnStaticGround) {
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   BodyId box = add_box_body(w, {0, 5, 0});
   for (int i = 0; i < 4 * steps_per_second; ++i) w.step(step_s);
@@ -35,7 +35,7 @@ TEST(PhysicsWorld, DragFollowsTheStepRuleExactly) {
   };
   for (Case c : {Case{0.01f, 0.05f}, Case{5, 1}, Case{50, 10}}) {
     SCOPED_TRACE(c.drag);
-    World w;
+    PhysicsWorld w;
     BodyId b = add_box_body(w, {0, 10, 0}, {1, 1, 1}, 1, false);
     w.set_drag(b, c.drag);
     w.set_angular_drag(b, c.angular_drag);
@@ -53,7 +53,7 @@ TEST(PhysicsWorld, DragFollowsTheStepRuleExactly) {
 }
 
 TEST(PhysicsWorld, DragFiveHaltsACarSpeedBodyWithinTwoSeconds) {
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   BodyId b = add_box_body(w, {0, 0.5f, 0}, {1.8f, 1, 4}, 1200);
   w.step(step_s);
@@ -75,7 +75,7 @@ TEST(PhysicsWorld, DragFiftyHoldsABodyUnderAConstantPush) {
   };
   for (Case c : {Case{50, 0, 0.35f}, Case{0.01f, 15, 1e9f}}) {
     SCOPED_TRACE(c.drag);
-    World w;
+    PhysicsWorld w;
     BodyId b = add_box_body(w, {0, 0, 0}, {1, 1, 1}, 1000, false);
     w.set_drag(b, c.drag);
     for (int i = 0; i < 3 * steps_per_second; ++i) {
@@ -89,7 +89,7 @@ TEST(PhysicsWorld, DragFiftyHoldsABodyUnderAConstantPush) {
 }
 
 TEST(PhysicsWorld, GravityCanBeSwitchedOffPerBody) {
-  World w;
+  PhysicsWorld w;
   BodyId falling = add_box_body(w, {0, 10, 0});
   BodyId floating = add_box_body(w, {5, 10, 0}, {1, 1, 1}, 1, false);
   for (int i = 0; i < steps_per_second; ++i) w.step(step_s);
@@ -101,7 +101,7 @@ TEST(PhysicsWorld, GravityCanBeSwitchedOffPerBody) {
 }
 
 TEST(PhysicsWorld, KinematicBodyFollowsItsTargetsAndPushes) {
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   BodyDesc d;
   d.kinematic = true;
@@ -123,7 +123,7 @@ TEST(PhysicsWorld, KinematicBodyFollowsItsTargetsAndPushes) {
 }
 
 TEST(PhysicsWorld, SwitchingKinematicKeepsThePoseAndLetsItFall) {
-  World w;
+  PhysicsWorld w;
   BodyDesc d;
   d.kinematic = true;
   d.pose.position = {0, 10, 0};
@@ -138,7 +138,7 @@ TEST(PhysicsWorld, SwitchingKinematicKeepsThePoseAndLetsItFall) {
 }
 
 TEST(PhysicsWorld, ShapeAndMassChangesDoNotMoveThePose) {
-  World w;
+  PhysicsWorld w;
   Pose pose{{1, 2, 3}, Quat::euler_deg({0, 40, 0})};
   BodyDesc d;
   d.pose = pose;
@@ -163,7 +163,7 @@ TEST(PhysicsWorld, ShapeAndMassChangesDoNotMoveThePose) {
 TEST(PhysicsWorld, AutomaticCentreOfMassIsTheCentreOfTheBoxes) {
   // A body whose box hangs 2 m below its pose origin falls and rests like a plain box: its centre of
   // mass is the box's centre, not the pose origin.
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   BodyDesc d;
   d.pose.position = {0, 6, 0};
@@ -186,7 +186,7 @@ TEST(PhysicsWorld, RemovingTheSupportWakesASleepingBody) {
   };
   for (Case c : {Case{"disable", false}, Case{"remove", true}}) {
     SCOPED_TRACE(c.name);
-    World w;
+    PhysicsWorld w;
     add_ground(w);
     BoxDesc shelf;
     shelf.centre = {0, 4.5f, 0};
@@ -205,7 +205,7 @@ TEST(PhysicsWorld, RemovingTheSupportWakesASleepingBody) {
 }
 
 TEST(PhysicsWorld, DisabledBodyKeepsItsStateAndComesBack) {
-  World w;
+  PhysicsWorld w;
   BodyId b = add_box_body(w, {0, 10, 0}, {1, 1, 1}, 1, false);
   w.set_velocity(b, {1, 0, 0});
   w.set_body_enabled(b, false);
@@ -219,7 +219,7 @@ TEST(PhysicsWorld, DisabledBodyKeepsItsStateAndComesBack) {
 }
 
 TEST(PhysicsWorld, CapsuleCharacterWithLockedTiltStaysUpright) {
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   BoxDesc wall;
   wall.centre = {0, 1, 3};
@@ -242,7 +242,7 @@ TEST(PhysicsWorld, CapsuleCharacterWithLockedTiltStaysUpright) {
 }
 
 TEST(PhysicsWorld, LinearFactorFreezesAnAxis) {
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   BodyId b = add_box_body(w, {0, 3, 0});
   w.set_linear_factor(b, {1, 0, 1});
@@ -257,7 +257,7 @@ TEST(PhysicsWorld, LinearFactorFreezesAnAxis) {
 }
 
 TEST(PhysicsWorld, RaycastFindsTheNearestSolidColliderItsMaskAllows) {
-  World w;
+  PhysicsWorld w;
   BoxDesc near_box;
   near_box.centre = {0, 0, 5};
   near_box.layer = 1u << 1;
@@ -285,7 +285,7 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidColliderItsMaskAllows) {
 }
 
 TEST(PhysicsWorld, RaycastNamesTheChildBoxOfACompoundBody) {
-  World w;
+  PhysicsWorld w;
   BodyDesc d;
   d.use_gravity = false;
   BodyId b = w.create_body(d);
@@ -302,7 +302,7 @@ TEST(PhysicsWorld, RaycastNamesTheChildBoxOfACompoundBody) {
 }
 
 TEST(PhysicsWorld, LayersKeepBodiesApart) {
-  World w;
+  PhysicsWorld w;
   BoxDesc ground;
   ground.centre = {0, -0.5f, 0};
   ground.size = {100, 1, 100};
@@ -323,7 +323,7 @@ TEST(PhysicsWorld, LayersKeepBodiesApart) {
 TEST(PhysicsWorld, StaleIdsAreLoggedAndHarmless) {
   log::set_echo(false);
   log::clear_capture();
-  World w;
+  PhysicsWorld w;
   BodyId b = add_box_body(w, {0, 0, 0});
   ColliderId c = w.add_box(b, {});
   w.destroy_body(b);
@@ -345,7 +345,7 @@ TEST(PhysicsWorld, StaleIdsAreLoggedAndHarmless) {
 
 // A busy little scene: falling boxes, a pushed stack, a driving car that steers, triggers.
 std::vector<float> run_scene() {
-  World w;
+  PhysicsWorld w;
   add_ground(w);
   for (int i = 0; i < 12; ++i)
     add_box_body(w,

@@ -1,7 +1,7 @@
 #pragma once
-// Inside of World, shared by world.cpp, events.cpp and vehicle.cpp. Nothing outside engine/physics
+// Inside of PhysicsWorld, shared by physics_world.cpp, events.cpp, raycast.cpp and vehicle.cpp. Nothing outside engine/physics
 // includes this.
-#include "engine/physics/world.h"
+#include "engine/physics/physics_world.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
@@ -93,7 +93,7 @@ struct TriggerPair {
   float relative_speed = 0;
 };
 
-struct World::Impl {
+struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
 
