@@ -45,7 +45,7 @@ Rigidbody* PhysicsScene::owner_of(const GameObject& object) const {
 }
 
 Component* PhysicsScene::collider_component(physics::ColliderId id) const {
-  auto it = colliders_.find(id.value);
+  auto it = colliders_.find(id.key());
   return it == colliders_.end() ? nullptr : world_.resolve_component(it->second);
 }
 
@@ -87,8 +87,9 @@ void PhysicsScene::detach(Rigidbody& rb) {
   std::erase(pending_, rb.id());
   if (!rb.body_) return;
   std::vector<BoxCollider*> moved;
-  for (auto& [collider, id] : colliders_)
-    if (auto* box = dynamic_cast<BoxCollider*>(world_.resolve_component(id)); box && box->body_.get() == &rb)
+  // The body's own colliders only: a car leaving must not walk the city's boxes.
+  for (physics::ColliderId cid : bodies_.body_colliders(rb.body_))
+    if (auto* box = dynamic_cast<BoxCollider*>(collider_component(cid)); box && box->body_.get() == &rb)
       moved.push_back(box);
   for (BoxCollider* box : moved) detach(*box);
   bodies_.destroy_body(rb.body_);
@@ -136,14 +137,14 @@ void PhysicsScene::attach(BoxCollider& box) {
     Placement at = placement_of(&o);
     statics_.push_back({box.id(), at.position, at.rotation});
   }
-  colliders_[box.collider_.value] = box.id();
+  colliders_[box.collider_.key()] = box.id();
 }
 
 void PhysicsScene::detach(BoxCollider& box) {
   std::erase(pending_, box.id());
   if (!box.collider_) return;
   bodies_.remove_collider(box.collider_);
-  colliders_.erase(box.collider_.value);
+  colliders_.erase(box.collider_.key());
   if (!box.body_) std::erase_if(statics_, [&](const StaticLink& s) { return s.component == box.id(); });
   box.collider_ = {};
   box.body_ = nullptr;

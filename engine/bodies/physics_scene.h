@@ -62,7 +62,7 @@ class PhysicsScene : public System {
   World& world_;
   physics::PhysicsWorld bodies_;
   std::vector<BodyLink> links_;                            // live rigid bodies, in attach order
-  std::unordered_map<std::uint32_t, Id> colliders_;        // collider id -> BoxCollider
+  std::unordered_map<std::uint64_t, Id> colliders_;        // collider id key -> BoxCollider
   std::vector<StaticLink> statics_;                        // colliders without a body
   std::vector<Id> pending_;                                // waiting to join, in request order
 };

@@ -60,7 +60,7 @@ ContactEvent trigger_event(ContactEvent::Kind kind, const TriggerPair& p) {
 void PhysicsWorld::Impl::take_pre_step() {
   pre_step.resize(bodies.size());
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    const Body* b = bodies[i].get();
+    const Body* b = bodies[i];
     if (!b || !b->in_world) continue;
     pre_step[i] = {b->rigid->getLinearVelocity(), b->rigid->getAngularVelocity(),
                    b->rigid->getCenterOfMassPosition()};
@@ -191,8 +191,8 @@ void PhysicsWorld::Impl::gather_collisions(std::vector<ContactEvent>& out) {
     if (!was && deepest.distance <= touch_distance_m) {
       ContactEvent e;
       e.kind = ContactEvent::collision_enter;
-      e.a = ColliderId{static_cast<std::uint32_t>(deepest.key >> 32)};
-      e.b = ColliderId{static_cast<std::uint32_t>(deepest.key)};
+      e.a = colliders[static_cast<std::uint32_t>(deepest.key >> 32)]->id;
+      e.b = colliders[static_cast<std::uint32_t>(deepest.key)]->id;
       e.body_a = colliders[e.a.value]->owner;
       e.body_b = colliders[e.b.value]->owner;
       e.point = from_bt(deepest.point);

@@ -104,13 +104,13 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 Body* PhysicsWorld::Impl::body(BodyId id, const char* what) const {
-  if (id.valid() && id.value < bodies.size() && bodies[id.value]) return bodies[id.value].get();
+  if (Body* b = bodies.find(id)) return b;
   log::warning("physics: {} on unknown body {}", what, id.valid() ? static_cast<long>(id.value) : -1L);
   return nullptr;
 }
 
 Collider* PhysicsWorld::Impl::collider(ColliderId id, const char* what) const {
-  if (id.valid() && id.value < colliders.size() && colliders[id.value]) return colliders[id.value].get();
+  if (Collider* c = colliders.find(id)) return c;
   log::warning("physics: {} on unknown collider {}", what, id.valid() ? static_cast<long>(id.value) : -1L);
   return nullptr;
 }
@@ -264,7 +264,7 @@ void PhysicsWorld::Impl::end_pairs(ColliderId id, ContactEvent::Cause cause) {
 
 ColliderId PhysicsWorld::Impl::collider_of(const btCollisionObject* object, int child_index) const {
   switch (static_cast<ObjectKind>(object->getUserIndex2())) {
-    case ObjectKind::static_collider: return ColliderId{static_cast<std::uint32_t>(object->getUserIndex())};
+    case ObjectKind::static_collider: return colliders[static_cast<std::size_t>(object->getUserIndex())]->id;
     case ObjectKind::body: {
       const Body& b = *bodies[static_cast<std::size_t>(object->getUserIndex())];
       if (child_index >= 0 && static_cast<std::size_t>(child_index) < b.children.size())
@@ -297,8 +297,9 @@ Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
 BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
   Impl& w = *impl_;
-  BodyId id{static_cast<std::uint32_t>(w.bodies.size())};
-  auto b = std::make_unique<Body>();
+  auto owned = std::make_unique<Body>();
+  Body* b = owned.get();
+  BodyId id = w.bodies.claim(std::move(owned));
   b->id = id;
   b->mass = std::max(0.0f, desc.mass);
   b->kinematic = desc.kinematic;
@@ -317,15 +318,13 @@ BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
   b->rigid = std::make_unique<btRigidBody>(info);
   b->rigid->setUserIndex(static_cast<int>(id.value));
   b->rigid->setUserIndex2(static_cast<int>(ObjectKind::body));
-  b->rigid->setUserPointer(b.get());
+  b->rigid->setUserPointer(b);
   btTransform t = w.bullet_transform(*b, desc.pose);
   b->rigid->setWorldTransform(t);
   b->rigid->setInterpolationWorldTransform(t);
   b->compound = std::make_unique<btCompoundShape>(false, 0);
 
-  Body& ref = *b;
-  w.bodies.push_back(std::move(b));
-  w.rebuild_shape(ref);
+  w.rebuild_shape(*b);
   return id;
 }
 
@@ -344,12 +343,12 @@ void PhysicsWorld::destroy_body(BodyId id) {
     w.remove_from_world(*b);
     w.wake_around(lo, hi);
   }
-  for (ColliderId cid : b->colliders) w.colliders[cid.value].reset();
-  w.bodies[id.value].reset();
+  for (ColliderId cid : b->colliders) w.colliders.release(cid);
+  w.bodies.release(id);
 }
 
 bool PhysicsWorld::has_body(BodyId id) const {
-  return id.valid() && id.value < impl_->bodies.size() && impl_->bodies[id.value];
+  return impl_->bodies.find(id) != nullptr;
 }
 
 void PhysicsWorld::set_body_enabled(BodyId id, bool enabled) {
@@ -530,13 +529,12 @@ ColliderId add_collider(PhysicsWorld::Impl& w, BodyId owner, std::unique_ptr<Col
     b = w.body(owner, "add collider");
     if (!b) return {};
   }
-  ColliderId id{static_cast<std::uint32_t>(w.colliders.size())};
-  c->id = id;
   c->owner = owner;
   c->layer = layer.value_or(b ? b->layer : all_layers);
   c->mask = mask.value_or(b ? b->mask : all_layers);
   Collider& ref = *c;
-  w.colliders.push_back(std::move(c));
+  ColliderId id = w.colliders.claim(std::move(c));
+  ref.id = id;
 
   if (ref.trigger) {
     // Triggers stay out of Bullet's world: they are queried after each step, so they cost nothing
@@ -544,7 +542,8 @@ ColliderId add_collider(PhysicsWorld::Impl& w, BodyId owner, std::unique_ptr<Col
     ref.object = std::make_unique<btCollisionObject>();
     ref.object->setCollisionShape(ref.shape.get());
     ref.object->setWorldTransform(w.collider_world(ref));
-    w.triggers.push_back(id);
+    // Kept in slot order, which a reused slot breaks for a plain append: the event diff needs it.
+    w.triggers.insert(std::lower_bound(w.triggers.begin(), w.triggers.end(), id), id);
     if (b) b->colliders.push_back(id);
   } else if (!b) {
     ref.object = std::make_unique<btCollisionObject>();
@@ -620,7 +619,7 @@ void PhysicsWorld::remove_collider(ColliderId id) {
       w.rebuild_shape(b);
     }
   }
-  w.colliders[id.value].reset();
+  w.colliders.release(id);
 }
 
 void PhysicsWorld::set_collider_enabled(ColliderId id, bool enabled) {
@@ -647,6 +646,12 @@ bool PhysicsWorld::collider_enabled(ColliderId id) const {
 BodyId PhysicsWorld::collider_body(ColliderId id) const {
   const Collider* c = impl_->collider(id, "collider_body");
   return c ? c->owner : BodyId{};
+}
+
+const std::vector<ColliderId>& PhysicsWorld::body_colliders(BodyId id) const {
+  static const std::vector<ColliderId> none;
+  const Body* b = impl_->body(id, "body_colliders");
+  return b ? b->colliders : none;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -684,8 +689,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 from, Vec3 to, std::uint32_t ma
     std::uint32_t mask = all_layers;
   } filter;
   filter.mask = mask;
-  if (ignore.valid() && ignore.value < w.bodies.size() && w.bodies[ignore.value])
-    filter.skip = w.bodies[ignore.value]->rigid.get();
+  if (const Body* skip = w.bodies.find(ignore)) filter.skip = skip->rigid.get();
   auto r = w.cast_ray(to_bt(from), to_bt(to), filter);
   if (!r) return std::nullopt;
   RayHit hit;

@@ -95,6 +95,8 @@ class PhysicsWorld {
   void set_collider_enabled(ColliderId collider, bool enabled);
   bool collider_enabled(ColliderId collider) const;
   BodyId collider_body(ColliderId collider) const;
+  // Every collider a body owns, in creation order (empty for an unknown body).
+  const std::vector<ColliderId>& body_colliders(BodyId body) const;
 
   void step(float dt = 0.02f);
   const std::vector<ContactEvent>& events() const;

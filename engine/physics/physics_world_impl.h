@@ -26,7 +26,49 @@ inline Pose from_bt(const btTransform& t) { return {from_bt(t.getOrigin()), from
 // What a btCollisionObject stands for: user index 2 holds the kind, user index the id.
 enum class ObjectKind : int { none = 0, body = 1, static_collider = 2 };
 
+// Pairs are keyed by slot: a collider's pairs end when it goes, before its slot can be reused.
 inline std::uint64_t pair_key(ColliderId a, ColliderId b) { return (std::uint64_t{a.value} << 32) | b.value; }
+
+// Objects by slot. Freed slots are reused newest first, so walks over the slots cost what is alive
+// (at its peak), not what was ever made; each reuse bumps the slot's generation.
+template <typename T, typename IdType>
+class Slots {
+ public:
+  IdType claim(std::unique_ptr<T> item) {
+    IdType id;
+    if (free_.empty()) {
+      id.value = static_cast<std::uint32_t>(items_.size());
+      items_.push_back(std::move(item));
+      generations_.push_back(0);
+    } else {
+      id.value = free_.back();
+      free_.pop_back();
+      items_[id.value] = std::move(item);
+    }
+    id.generation = generations_[id.value];
+    return id;
+  }
+  void release(IdType id) {
+    items_[id.value].reset();
+    ++generations_[id.value];
+    free_.push_back(id.value);
+  }
+  T* find(IdType id) const {
+    if (!id.valid() || id.value >= items_.size() || generations_[id.value] != id.generation) return nullptr;
+    return items_[id.value].get();
+  }
+  // The holder of a live slot (its id's generation already checked).
+  T* operator[](std::size_t slot) const { return items_[slot].get(); }
+  std::size_t size() const { return items_.size(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+  void clear() { items_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<T>> items_;  // null while free
+  std::vector<std::uint32_t> generations_;
+  std::vector<std::uint32_t> free_;
+};
 
 struct Collider {
   enum class Shape { box, capsule };
@@ -107,10 +149,10 @@ struct PhysicsWorld::Impl {
   btEmptyShape empty_shape;
   Vec3 gravity{0, -9.81f, 0};
 
-  std::vector<std::unique_ptr<Body>> bodies;         // index = id; null once destroyed
-  std::vector<std::unique_ptr<Collider>> colliders;  // index = id; null once removed
-  std::vector<std::unique_ptr<Vehicle>> vehicles;    // index = id; null once destroyed
-  std::vector<ColliderId> triggers;                  // in id order
+  Slots<Body, BodyId> bodies;
+  Slots<Collider, ColliderId> colliders;
+  Slots<Vehicle, VehicleId> vehicles;
+  std::vector<ColliderId> triggers;  // sorted by slot
 
   // Event state.
   std::vector<ContactEvent> events;

@@ -9,15 +9,20 @@
 
 namespace engine::physics {
 
-// Ids are small integers handed out in creation order and never reused within a world, so a stale id
-// held by the bridge can never reach a newer body. A default-constructed id is "none".
+// An id names a slot and the generation of its holder. Slots are reused once freed (a city spawns
+// and retires traffic all session long, and the world outlives scene loads), and each reuse bumps
+// the slot's generation, so a stale id held by the bridge never reaches a newer body. A
+// default-constructed id is "none".
 template <typename Tag>
 struct Id {
   static constexpr std::uint32_t none_value = 0xFFFFFFFFu;
-  std::uint32_t value = none_value;
+  std::uint32_t value = none_value;  // the slot
+  std::uint32_t generation = 0;
 
   constexpr bool valid() const { return value != none_value; }
   constexpr explicit operator bool() const { return valid(); }
+  // One number for maps keyed by id.
+  constexpr std::uint64_t key() const { return (std::uint64_t{generation} << 32) | value; }
   // NOLINTNEXTLINE(modernize-use-nullptr): no pointer here; clang-tidy 14 misreads the defaulted <=>
   friend constexpr auto operator<=>(Id, Id) = default;
 };

@@ -78,7 +78,7 @@ bool is_driven(VehicleTuning::Drive d, int wheel) {
 }  // namespace
 
 Vehicle* PhysicsWorld::Impl::vehicle(VehicleId id, const char* what) const {
-  if (id.valid() && id.value < vehicles.size() && vehicles[id.value]) return vehicles[id.value].get();
+  if (Vehicle* v = vehicles.find(id)) return v;
   log::warning("physics: {} on unknown vehicle {}", what, id.valid() ? static_cast<long>(id.value) : -1L);
   return nullptr;
 }
@@ -128,7 +128,7 @@ void PhysicsWorld::Impl::destroy_vehicle(VehicleId id) {
   Body& b = *bodies[v->chassis.value];
   b.vehicle = {};
   apply_mass(b);  // lets the chassis sleep again
-  vehicles[id.value].reset();
+  vehicles.release(id);
 }
 
 void PhysicsWorld::Impl::vehicles_before_step(float dt) {
@@ -205,8 +205,9 @@ VehicleId PhysicsWorld::create_vehicle(BodyId chassis_id, const VehicleTuning& t
     log::warning("physics: body {} already carries vehicle {}", chassis_id.value, b->vehicle.value);
     return {};
   }
-  VehicleId id{static_cast<std::uint32_t>(w.vehicles.size())};
-  auto v = std::make_unique<Vehicle>();
+  auto owned = std::make_unique<Vehicle>();
+  Vehicle* v = owned.get();
+  VehicleId id = w.vehicles.claim(std::move(owned));
   v->id = id;
   v->chassis = chassis_id;
   v->tuning = tuning;
@@ -220,7 +221,6 @@ VehicleId PhysicsWorld::create_vehicle(BodyId chassis_id, const VehicleTuning& t
     v->ray_vehicle->addWheel(to_bt(wheel_connection(tuning, i)), btVector3(0, -1, 0), btVector3(-1, 0, 0),
                              tuning.suspension_rest_length_m, tuning.wheel_radius_m, bt, is_front(i));
   }
-  w.vehicles.push_back(std::move(v));
   b->vehicle = id;
   b->com_override = tuning.centre_of_mass;
   w.rebuild_shape(*b);  // moves the centre of mass, never sleeps, places the wheels, attaches
@@ -230,7 +230,7 @@ VehicleId PhysicsWorld::create_vehicle(BodyId chassis_id, const VehicleTuning& t
 void PhysicsWorld::destroy_vehicle(VehicleId id) { impl_->destroy_vehicle(id); }
 
 bool PhysicsWorld::has_vehicle(VehicleId id) const {
-  return id.valid() && id.value < impl_->vehicles.size() && impl_->vehicles[id.value];
+  return impl_->vehicles.find(id) != nullptr;
 }
 
 void PhysicsWorld::set_controls(VehicleId id, float throttle, float steer, float brake, bool handbrake) {

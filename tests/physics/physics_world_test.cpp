@@ -334,12 +334,62 @@ TEST(PhysicsWorld, StaleIdsAreLoggedAndHarmless) {
   EXPECT_FALSE(w.add_box(b, {}).valid());
   EXPECT_FALSE(w.create_vehicle(b).valid());
   w.step(step_s);
-  // A new body never takes the old id.
-  BodyId next = add_box_body(w, {0, 0, 0});
+  // A new body may take the old slot, never the old id: the stale id reaches nothing.
+  BodyId next = add_box_body(w, {0, 0, 0}, {1, 1, 1}, 1, false);
   EXPECT_NE(next, b);
   EXPECT_FALSE(w.has_body(b));
+  w.set_velocity(b, {1, 2, 3});
+  w.destroy_body(b);
+  EXPECT_TRUE(w.has_body(next));
+  EXPECT_EQ(w.velocity(next), Vec3{});
   ASSERT_FALSE(log::captured().empty());
   EXPECT_NE(log::captured().front().find("unknown body"), std::string::npos);
+  log::set_echo(true);
+}
+
+TEST(PhysicsWorld, ReloadingALevelReusesItsSlots) {
+  log::set_echo(false);
+  PhysicsWorld w;
+  add_ground(w);
+  struct Level {
+    std::vector<BodyId> bodies;
+    std::vector<ColliderId> zones;
+  };
+  auto load = [&] {
+    Level l;
+    for (int i = 0; i < 5; ++i) l.zones.push_back(add_trigger(w, {static_cast<float>(i) * 4, 1, 0}, {2, 2, 2}));
+    for (int i = 0; i < 5; ++i) l.bodies.push_back(add_box_body(w, {static_cast<float>(i) * 4, 0.5f, 0}));
+    return l;
+  };
+  Level first = load();
+  for (int reload = 0; reload < 50; ++reload) {
+    Level l = load();
+    w.step(step_s);
+    for (BodyId b : l.bodies) w.destroy_body(b);
+    for (ColliderId z : l.zones) w.remove_collider(z);
+  }
+  Level last = load();
+  // Slots freed by the 50 unloaded copies were taken again: ids stay as small as the live set.
+  for (BodyId b : last.bodies) EXPECT_LT(b.value, 40u);
+  for (ColliderId z : last.zones) EXPECT_LT(z.value, 40u);
+
+  // Zones in reused slots still report each pair once: enter, then stay.
+  w.remove_collider(first.zones[0]);  // frees the lowest zone slot for the next zone
+  ColliderId reborn = add_trigger(w, {0, 1, 0}, {2, 2, 2});
+  EXPECT_EQ(reborn.value, first.zones[0].value);
+  EXPECT_NE(reborn, first.zones[0]);
+  for (int s = 0; s < 3; ++s) {
+    w.step(step_s);
+    int enters = 0, stays = 0;
+    for (const ContactEvent& e : w.events()) {
+      if (e.a != reborn) continue;
+      enters += e.kind == ContactEvent::trigger_enter ? 1 : 0;
+      stays += e.kind == ContactEvent::trigger_stay ? 1 : 0;
+      EXPECT_NE(e.kind, ContactEvent::trigger_leave);
+    }
+    EXPECT_EQ(enters + stays, 2) << "step " << s;  // the box of `first` and of `last` at x = 0
+    EXPECT_EQ(enters, s == 0 ? 2 : 0) << "step " << s;
+  }
   log::set_echo(true);
 }
 
