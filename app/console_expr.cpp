@@ -57,6 +57,16 @@ bool read_name(std::string_view text, std::size_t& pos, std::string_view stops, 
   return true;
 }
 
+// Why a field's own check refuses a value (each item of a list), or "".
+std::string refused(const engine::FieldInfo& f, const Value& v) {
+  if (auto* items = v.get_if<ValueList>(); items && f.kind == Kind::list) {
+    for (std::size_t i = 0; i < items->size(); ++i)
+      if (std::string why = f.why_not((*items)[i]); !why.empty()) return "item " + std::to_string(i) + " " + why;
+    return {};
+  }
+  return f.why_not(v);
+}
+
 std::string words_of(std::initializer_list<std::string_view> names) {
   std::string out;
   for (std::string_view n : names) {
@@ -565,6 +575,7 @@ class Evaluator {
           std::string why;
           auto value = coerce(v, f->kind, f->element, f->component_type, why);
           if (!value) return f->name + " " + why;
+          if (why = refused(*f, *value); !why.empty()) return f->name + " " + why;
           f->set(*target, *value);
           return {};
         };

@@ -1,5 +1,8 @@
 #include "engine/core/reflect.h"
 
+#include <fmt/format.h>
+
+#include "engine/base/log.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -20,6 +23,19 @@ std::string_view kind_name(Kind k) {
     case Kind::list: return "list";
   }
   return "?";
+}
+
+bool detail::handler_takes(Kind argument, const Value& v, const TypeInfo& type, std::string_view handler) {
+  if (argument != Kind::integer || !v.is<double>() || v.whole_int()) return true;
+  log::error("{}.{} needs a whole number an int holds, not {}; it was not called", type.name, handler, v.to_string());
+  return false;
+}
+
+std::function<std::string(const Value&)> detail::number_range(double low, double high) {
+  return [low, high](const Value& v) -> std::string {
+    if (v.is_number() && v.number() >= low && v.number() <= high) return {};
+    return fmt::format("must be from {} to {}, not {}", low, high, v.to_string());
+  };
 }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {

@@ -34,6 +34,11 @@ struct FieldInfo {
   std::function<void(Component&, const Value&)> set;  // the value is of the field's kind
   // Event lists are reached directly (to add, fire, copy).
   std::function<EventList*(Component&)> events;
+  // Values the component cannot take (a wheel radius of 0, say): "" when allowed, else why not.
+  // Scene files report it at the value's line and column, the console's `set` refuses it. A list
+  // field's check sees each item; reference and event fields are not checked.
+  std::function<std::string(const Value&)> check;
+  std::string why_not(const Value& v) const { return check ? check(v) : std::string(); }
 };
 
 struct HandlerInfo {
@@ -128,7 +133,7 @@ template <typename M>
 M from_value(const Value& v) {
   if constexpr (std::is_same_v<M, float>) return static_cast<float>(v.number());
   else if constexpr (std::is_same_v<M, double>) return v.number();
-  else if constexpr (std::is_same_v<M, int>) return v.is<int>() ? v.as<int>() : static_cast<int>(v.number());
+  else if constexpr (std::is_same_v<M, int>) return v.whole_int().value_or(0);  // callers convert first
   else if constexpr (std::is_same_v<M, Ref<GameObject>>) {
     auto* h = v.get_if<ObjectHandle>();
     return h ? Ref<GameObject>::from_id(h->id) : Ref<GameObject>{};
@@ -151,6 +156,13 @@ const TypeInfo* component_type_of() {
   if constexpr (is_ref<M>::value && !std::is_same_v<M, Ref<GameObject>>) return &type_of<typename is_ref<M>::target>();
   else return nullptr;
 }
+
+// Whether a handler taking `argument` can be called with `v`: a number for an int handler must be
+// whole and fit an int (an event passes its own value, a slider's say). Logs why not.
+bool handler_takes(Kind argument, const Value& v, const TypeInfo& type, std::string_view handler);
+
+// "" for a number from low to high, else a message saying so.
+std::function<std::string(const Value&)> number_range(double low, double high);
 
 template <typename M>
 struct is_vector : std::false_type {};
@@ -223,6 +235,14 @@ class TypeBuilder {
     return *this;
   }
 
+  // Limits the field or property registered last to numbers from `low` to `high`.
+  TypeBuilder& range(double low, double high) { return check(detail::number_range(low, high)); }
+  // Any rule for the field or property registered last: "" for an allowed value, else why not.
+  TypeBuilder& check(std::function<std::string(const Value&)> why_not) {
+    info_.fields.back().check = std::move(why_not);
+    return *this;
+  }
+
   TypeBuilder& handler(std::string name, void (T::*fn)()) {
     info_.handlers.push_back({std::move(name), Kind::none, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
@@ -230,7 +250,9 @@ class TypeBuilder {
   template <typename A>
   TypeBuilder& handler(std::string name, void (T::*fn)(A)) {
     using Arg = std::decay_t<A>;
-    info_.handlers.push_back({std::move(name), detail::scalar_kind<Arg>(), [fn](Component& c, const Value& v) {
+    constexpr Kind kind = detail::scalar_kind<Arg>();
+    info_.handlers.push_back({name, kind, [fn, name](Component& c, const Value& v) {
+                                if (!detail::handler_takes(kind, v, c.type(), name)) return;
                                 (static_cast<T&>(c).*fn)(detail::from_value<Arg>(v));
                               }});
     return *this;

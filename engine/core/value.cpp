@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/world.h"
 
 namespace engine {
@@ -11,6 +14,15 @@ std::string number_text(double d) {
   return s;
 }
 }  // namespace
+
+std::optional<int> Value::whole_int() const {
+  if (auto* i = get_if<int>()) return *i;
+  auto* d = get_if<double>();
+  // Compared before converting: a cast of NaN or of a number past int's range is undefined.
+  if (!d || !(*d == std::floor(*d)) || *d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*d);
+}
 
 std::string Value::to_string() const {
   struct Printer {

@@ -1,5 +1,6 @@
 #pragma once
 // Value: what reflection reads and writes, what scene files and the console speak.
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -56,6 +57,9 @@ class Value {
   // Numbers read as double whether stored as int or double.
   bool is_number() const { return is<int>() || is<double>(); }
   double number() const { return is<int>() ? as<int>() : is<double>() ? as<double>() : 0.0; }
+  // The int a number stands for when it is whole and within int's range; nothing for 2.5, NaN,
+  // 1e10 or a value that is no number.
+  std::optional<int> whole_int() const;
 
   const Storage& storage() const { return v_; }
   friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }

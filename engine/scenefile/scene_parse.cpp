@@ -620,7 +620,7 @@ class Checker {
         bool good = true;
         items.reserve(v.items.size());
         for (std::uint32_t item : v.items) {
-          auto value = convert(doc_[item], f.element, what);
+          auto value = allowed(f, doc_[item], convert(doc_[item], f.element, what), what);
           if (value) items.push_back(std::move(*value));
           else good = false;
         }
@@ -629,7 +629,17 @@ class Checker {
       c.fields.push_back({&f, Value(std::move(items)), false});
       return;
     }
-    if (auto value = convert(v, f.kind, what)) c.fields.push_back({&f, std::move(*value), false});
+    if (auto value = allowed(f, v, convert(v, f.kind, what), what)) c.fields.push_back({&f, std::move(*value), false});
+  }
+
+  // The value when the field's own check lets it through; else reported where it is written.
+  std::optional<Value> allowed(const FieldInfo& f, const YamlNode& at, std::optional<Value> value, const What& what) {
+    if (!value) return value;
+    if (std::string why = f.why_not(*value); !why.empty()) {
+      error(at, "{} {}", what, why);
+      return std::nullopt;
+    }
+    return value;
   }
 
   // A path (checked later) or null for none.

@@ -185,6 +185,11 @@ TEST_F(Expressions, WritesThatCannotHappenSayWhy) {
       {"audio.master", 2, "0 to 1"},
       {"scene", "Play", "read-only"},
       {"@Gadget.target", engine::ObjectHandle{}, ""},  // none clears a reference: allowed
+      // A field's registered check: a range, and a rule that sees each item of a list.
+      {"@Gadget.radius", 0, "radius must be from 0.05 to 5, not 0"},
+      {"@Gadget.radius", 2, ""},
+      {"@Gadget.scores", ValueList{1, -2}, "scores item 1 cannot be negative"},
+      {"@Gadget.scores[0]", -1, "cannot be negative"},
   };
   for (const Case& c : cases) {
     std::string why = write(c.text, c.written);

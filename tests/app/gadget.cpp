@@ -7,6 +7,7 @@ using apptest::Widget;
 const engine::Registration<Gadget> gadget_type("Gadget", [](auto& t) {
   t.field("count", &Gadget::count);
   t.field("speed", &Gadget::speed);
+  t.field("radius", &Gadget::radius).range(0.05, 5);
   t.field("label", &Gadget::label);
   t.field("armed", &Gadget::armed);
   t.field("offset", &Gadget::offset);
@@ -14,7 +15,9 @@ const engine::Registration<Gadget> gadget_type("Gadget", [](auto& t) {
   t.field("turn", &Gadget::turn);
   t.field("target", &Gadget::target);
   t.field("player", &Gadget::player);
-  t.field("scores", &Gadget::scores);
+  t.field("scores", &Gadget::scores).check([](const engine::Value& v) {
+    return v.is<int>() && v.as<int>() < 0 ? std::string("cannot be negative") : std::string();
+  });
   t.field("onFire", &Gadget::onFire);
   t.handler("ping", &Gadget::ping);
   t.handler("add", &Gadget::add);

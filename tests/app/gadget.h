@@ -16,6 +16,7 @@ class Gadget : public engine::Component {
 
   int count = 3;
   float speed = 2.5f;
+  float radius = 0.5f;  // registered with a range
   std::string label = "hello";
   bool armed = false;
   engine::Vec3 offset{1, 2, 3};

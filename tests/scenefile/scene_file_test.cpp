@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/log.h"
 #include "engine/scenefile/scene_file.h"
 #include "test_types.h"
@@ -25,6 +27,7 @@ objects:
         count: -7
         speed: 3            # an int fits a float
         precise: 0.25
+        radius: 0.05        # the low end of its range
         label: Hello world
         tint: [1, 0.5, 0]
         offset: [0, 1.5, -2]
@@ -89,6 +92,7 @@ TEST(SceneFileGood, BuildsObjectsFieldsReferencesAndEvents) {
   EXPECT_EQ(w->count, -7);
   EXPECT_FLOAT_EQ(w->speed, 3.0f);
   EXPECT_DOUBLE_EQ(w->precise, 0.25);
+  EXPECT_FLOAT_EQ(w->radius, 0.05f);
   EXPECT_EQ(w->label, "Hello world");
   EXPECT_EQ(w->tint, (engine::Color{1, 0.5f, 0, 1}));
   EXPECT_EQ(w->offset, (engine::Vec3{0, 1.5f, -2}));
@@ -128,6 +132,27 @@ TEST(SceneFileGood, EmptyObjectListAndNullsAreFine) {
   EXPECT_TRUE(sf::load_into(world, "objects:\n  - name: A\n    components:\n    children:\n", "nulls.yaml", errors));
   EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
   EXPECT_NE(world.find_path("/A"), nullptr);
+}
+
+TEST(SceneFileGood, AnEventsOwnArgumentReachesAnIntHandlerOnlyWhenItIsAWholeInt) {
+  World world;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(sf::load_into(world,
+                            "objects:\n  - name: A\n    components:\n      - type: TestTarget\n"
+                            "      - type: TestWidget\n        onClick: [{target: /A, component: TestTarget, handler: count}]\n",
+                            "dynamic.yaml", errors))
+      << testing::PrintToString(errors);
+  GameObject* a = world.find_path("/A");
+  engine::log::set_echo(false);
+  engine::log::clear_capture();
+  for (double d : {std::nan(""), 1e10, -3e9, 2.5, 4.0}) a->get<Widget>()->onClick.fire(engine::Value(d));
+  a->get<Widget>()->onClick.fire();  // no value of its own: the handler gets 0, as before
+  engine::log::set_echo(true);
+  EXPECT_EQ(a->get<Target>()->calls, (std::vector<std::string>{"count 4", "count 0"}));
+  ASSERT_EQ(engine::log::captured().size(), 4u);
+  EXPECT_NE(engine::log::captured()[0].find("TestTarget.count needs a whole number an int holds, not nan"),
+            std::string::npos)
+      << engine::log::captured()[0];
 }
 
 TEST(SceneFileGood, DerivedComponentFitsABaseReferenceAndItsHandlers) {
@@ -267,6 +292,11 @@ const BadCase kBadCases[] = {
      "bad.yaml:3:45: field 'offset' of 'TestWidget' needs two or three numbers [x, y] or [x, y, z], got a list"},
     {"infinite float", "objects:\n  - name: A\n    components: [{type: TestWidget, speed: .inf}]\n",
      "bad.yaml:3:44: field 'speed' of 'TestWidget' needs a finite number, got '.inf'"},
+    {"number outside the field's range", "objects:\n  - name: A\n    components: [{type: TestWidget, radius: 0}]\n",
+     "bad.yaml:3:45: field 'radius' of 'TestWidget' must be from 0.05 to 5, not 0"},
+    {"list item outside the field's range",
+     "objects:\n  - name: A\n    components: [{type: TestWidget, radii: [1, 9]}]\n",
+     "bad.yaml:3:48: field 'radii' of 'TestWidget' must be from 0.05 to 5, not 9"},
     {"bad colour", "objects:\n  - name: A\n    components: [{type: TestWidget, tint: \"#12\"}]\n",
      "bad.yaml:3:43: field 'tint' of 'TestWidget' needs a colour ([r, g, b, a], [r, g, b] or \"#rrggbb\"), got '#12'"},
     {"list element of the wrong kind", "objects:\n  - name: A\n    components: [{type: TestWidget, numbers: [1, x]}]\n",

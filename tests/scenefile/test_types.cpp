@@ -17,6 +17,8 @@ const engine::Registration<Widget> widget_type("TestWidget", [](auto& t) {
   t.field("count", &Widget::count);
   t.field("speed", &Widget::speed);
   t.field("precise", &Widget::precise);
+  t.field("radius", &Widget::radius).range(0.05, 5);
+  t.field("radii", &Widget::radii).range(0.05, 5);
   t.field("label", &Widget::label);
   t.field("tint", &Widget::tint);
   t.field("offset", &Widget::offset);

@@ -25,6 +25,8 @@ class Widget : public engine::Component {
   int count = 0;
   float speed = 0;
   double precise = 0;
+  float radius = 1;                // registered with a range, as a value that is divided by
+  std::vector<float> radii;        // each item in the same range
   std::string label;
   engine::Color tint;
   engine::Vec3 offset;
