@@ -41,6 +41,22 @@ VehicleTuning::Drive drive_of(const std::string& s) {
   return VehicleTuning::Drive::rear;
 }
 
+// Bullet's wheels divide by the radius and work the suspension from these: a zero, negative or
+// endless value turns the car's pose into NaN or sinks it through the road.
+std::string above_zero(const engine::Value& v) {
+  if (v.is_number() && std::isfinite(v.number()) && v.number() > 0) return {};
+  return "must be above 0, not " + v.to_string();
+}
+std::string not_negative(const engine::Value& v) {
+  if (v.is_number() && std::isfinite(v.number()) && v.number() >= 0) return {};
+  return "must be 0 or more, not " + v.to_string();
+}
+std::string known_drive(const engine::Value& v) {
+  const auto* s = v.get_if<std::string>();
+  if (s && (*s == "rear" || *s == "front" || *s == "all")) return {};
+  return "must be \"rear\", \"front\" or \"all\", not " + v.to_string();
+}
+
 // Every Car of a world, so that disabled ones (which get no ticks) still have their vehicle built,
 // their brakes held and their wheels posed.
 class CarSystem : public engine::System {
@@ -103,32 +119,25 @@ float Car::slip_angle() const {
   return std::acos(c) * rad_to_deg;
 }
 
+std::string Car::drive() const {
+  switch (tuning.drive) {
+    case VehicleTuning::Drive::front: return "front";
+    case VehicleTuning::Drive::all: return "all";
+    case VehicleTuning::Drive::rear: break;
+  }
+  return "rear";
+}
+
+void Car::set_drive(std::string d) { tuning.drive = drive_of(d); }
+
+void Car::set_anti_roll(float a) { tuning.roll_influence = std::isfinite(a) ? std::clamp(1 - a, 0.0f, 1.0f) : 0.05f; }
+
 Handling Car::own_handling() const {
   Handling h;
   h.slide_limit_deg = slide_limit;
   h.slide_assist = slide_assist;
   h.slide_boost = slide_boost;
-  VehicleTuning& t = h.tuning;
-  t.drive = drive_of(drive);
-  t.max_engine_force_n = engine_force;
-  t.brake_force_n = brake_force;
-  t.handbrake_force_n = handbrake_force;
-  t.max_reverse_speed_kmh = max_reverse_speed;
-  t.max_steer_deg = max_steer;
-  t.high_speed_steer_fraction = high_speed_steer;
-  t.steer_falloff_kmh = steer_falloff_speed;
-  t.friction_slip_front = front_grip;
-  t.friction_slip_rear = rear_grip;
-  t.handbrake_rear_grip = handbrake_grip;
-  t.downforce_coefficient = downforce;
-  t.roll_influence = std::clamp(1 - anti_roll, 0.0f, 1.0f);
-  t.half_track_m = half_track;
-  t.front_axle_z_m = front_axle;
-  t.rear_axle_z_m = rear_axle;
-  t.wheel_radius_m = wheel_radius;
-  t.connection_height_m = connection_height;
-  t.suspension_rest_length_m = suspension_length;
-  t.suspension_stiffness = suspension_stiffness;
+  h.tuning = tuning;
   return h;
 }
 
@@ -275,29 +284,36 @@ const engine::Registration<Car> car_type("Car", [](auto& t) {
   t.property("forward_speed", &Car::forward_speed);
   t.property("slip_angle", &Car::slip_angle);
   t.property("drivable", &Car::drivable);
-  t.field("drive", &Car::drive);
-  t.field("engine_force", &Car::engine_force);
-  t.field("brake_force", &Car::brake_force);
-  t.field("handbrake_force", &Car::handbrake_force);
-  t.field("max_reverse_speed", &Car::max_reverse_speed);
-  t.field("max_steer", &Car::max_steer);
-  t.field("high_speed_steer", &Car::high_speed_steer);
-  t.field("steer_falloff_speed", &Car::steer_falloff_speed);
-  t.field("front_grip", &Car::front_grip);
-  t.field("rear_grip", &Car::rear_grip);
-  t.field("handbrake_grip", &Car::handbrake_grip);
-  t.field("downforce", &Car::downforce);
-  t.field("anti_roll", &Car::anti_roll);
+  t.property("drive", &Car::drive, &Car::set_drive).check(known_drive);
+  t.field("engine_force", &Car::tuning, &VehicleTuning::max_engine_force_n);
+  t.field("brake_force", &Car::tuning, &VehicleTuning::brake_force_n);
+  t.field("handbrake_force", &Car::tuning, &VehicleTuning::handbrake_force_n);
+  t.field("coast_brake_force", &Car::tuning, &VehicleTuning::coast_brake_force_n);
+  t.field("max_reverse_speed", &Car::tuning, &VehicleTuning::max_reverse_speed_kmh);
+  t.field("max_steer", &Car::tuning, &VehicleTuning::max_steer_deg);
+  t.field("high_speed_steer", &Car::tuning, &VehicleTuning::high_speed_steer_fraction);
+  t.field("steer_falloff_speed", &Car::tuning, &VehicleTuning::steer_falloff_kmh);
+  t.field("steer_rate", &Car::tuning, &VehicleTuning::steer_rate_deg_s);
+  t.field("front_grip", &Car::tuning, &VehicleTuning::friction_slip_front);
+  t.field("rear_grip", &Car::tuning, &VehicleTuning::friction_slip_rear);
+  t.field("handbrake_grip", &Car::tuning, &VehicleTuning::handbrake_rear_grip);
+  t.field("downforce", &Car::tuning, &VehicleTuning::downforce_coefficient);
+  t.property("anti_roll", &Car::anti_roll, &Car::set_anti_roll);
   t.field("slide_limit", &Car::slide_limit);
   t.field("slide_assist", &Car::slide_assist);
   t.field("slide_boost", &Car::slide_boost);
-  t.field("half_track", &Car::half_track);
-  t.field("front_axle", &Car::front_axle);
-  t.field("rear_axle", &Car::rear_axle);
-  t.field("wheel_radius", &Car::wheel_radius);
-  t.field("connection_height", &Car::connection_height);
-  t.field("suspension_length", &Car::suspension_length);
-  t.field("suspension_stiffness", &Car::suspension_stiffness);
+  t.field("half_track", &Car::tuning, &VehicleTuning::half_track_m);
+  t.field("front_axle", &Car::tuning, &VehicleTuning::front_axle_z_m);
+  t.field("rear_axle", &Car::tuning, &VehicleTuning::rear_axle_z_m);
+  t.field("connection_height", &Car::tuning, &VehicleTuning::connection_height_m);
+  t.field("centre_of_mass", &Car::tuning, &VehicleTuning::centre_of_mass);
+  t.field("wheel_radius", &Car::tuning, &VehicleTuning::wheel_radius_m).check(above_zero);
+  t.field("suspension_length", &Car::tuning, &VehicleTuning::suspension_rest_length_m).check(above_zero);
+  t.field("suspension_stiffness", &Car::tuning, &VehicleTuning::suspension_stiffness).check(above_zero);
+  t.field("suspension_travel", &Car::tuning, &VehicleTuning::max_suspension_travel_m).check(not_negative);
+  t.field("damping_compression", &Car::tuning, &VehicleTuning::damping_compression).check(not_negative);
+  t.field("damping_relaxation", &Car::tuning, &VehicleTuning::damping_relaxation).check(not_negative);
+  t.field("max_suspension_force", &Car::tuning, &VehicleTuning::max_suspension_force_n).check(above_zero);
   t.field("wheel_mesh", &Car::wheel_mesh);
 });
 }  // namespace

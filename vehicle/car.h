@@ -8,9 +8,10 @@
 // - `maxspeed` (km/h): the engine gives nothing at or above it, so the car never passes it under
 //   its own power (a slope or a push may still).
 // - `speed` (km/h): how fast the body moves, whatever the direction.
-// - Handling: the car's own tuning fields, or, with the global behaviour override on, the global
-//   behaviour preset's handling over the car's geometry (vehicle/presets.h). Changes to either
-//   apply at the next physics step.
+// - Handling: the car's own `tuning` (its fields are the Car's scene and console fields), or, with
+//   the global behaviour override on, the global behaviour preset's handling over the car's
+//   geometry (vehicle/presets.h). Changes to either apply at the next physics step. Values the
+//   wheels divide by (radius, suspension) are refused from scene files and the console.
 // - Wheels are drawn by four child objects "wheel0".."wheel3" (front left, front right, rear left,
 //   rear right) with a MeshRenderer; the car makes the missing ones and poses them each frame.
 //
@@ -36,32 +37,20 @@ class Car : public engine::Component {
  public:
   float maxspeed = 220;  // km/h
 
-  // Own tuning (used while the behaviour override is off). Defaults: the stock arcade car.
-  std::string drive = "rear";  // "rear", "front" or "all"
-  float engine_force = 5800;   // newtons over the driven wheels
-  float brake_force = 9000;    // newtons over all wheels
-  float handbrake_force = 5000;
-  float max_reverse_speed = 30;  // km/h
-  float max_steer = 32;          // degrees at a standstill
-  float high_speed_steer = 0.35f;  // fraction of max_steer left at steer_falloff_speed
-  float steer_falloff_speed = 140;  // km/h
-  float front_grip = 2.6f;
-  float rear_grip = 2.5f;
-  float handbrake_grip = 0.4f;  // rear grip scale while the handbrake is held
-  float downforce = 2.5f;       // newtons per (m/s)^2
-  float anti_roll = 0.95f;      // 0 rolls freely, 1 keeps the body flat in corners
-  float slide_limit = 25;       // degrees of slip the slide assist holds a slide at (0: off)
-  float slide_assist = 4;       // 1/s: how firmly it does
-  float slide_boost = 0;        // share of engine force that carries a slide's speed
-  // Geometry (local to the object: +Z forward, origin near the ground between the axles).
-  float half_track = 0.8f;
-  float front_axle = 1.3f;
-  float rear_axle = -1.3f;
-  float wheel_radius = 0.34f;
-  float connection_height = 0.55f;
-  float suspension_length = 0.25f;
-  float suspension_stiffness = 35;
+  // Own tuning (used while the behaviour override is off). Defaults: the stock arcade car. The
+  // geometry is local to the object: +Z forward, origin near the ground between the axles.
+  engine::physics::VehicleTuning tuning;
+  float slide_limit = 25;  // degrees of slip the slide assist holds a slide at (0: off)
+  float slide_assist = 4;  // 1/s: how firmly it does
+  float slide_boost = 0;   // share of engine force that carries a slide's speed
   std::string wheel_mesh = "wheel";
+
+  // `drive` in scenes: "rear", "front" or "all".
+  std::string drive() const;
+  void set_drive(std::string drive);
+  // `anti_roll` in scenes: 0 rolls freely, 1 keeps the body flat in corners (1 - roll influence).
+  float anti_roll() const { return 1 - tuning.roll_influence; }
+  void set_anti_roll(float anti_roll);
 
   // Read-only state.
   float speed() const;                // km/h, never negative

@@ -2,6 +2,7 @@
 // `vehicle.inputmode`, `vehicle.camera` (the active player camera's rig, whose `.target`,
 // `.distance` and `.height` read and write as fields) and `vehicle.walk` (walking input).
 #include <algorithm>
+#include <optional>
 
 #include "engine/components/input_sources.h"
 #include "engine/core/reflect.h"
@@ -29,10 +30,10 @@ engine::StaticInfo int_static(std::string name, int lo, int hi, std::function<in
   s.name = std::move(name);
   s.kind = engine::Kind::integer;
   s.get = [get] { return engine::Value(get()); };
-  // Out of range is clamped: the settings never hold a mode or preset the controller lacks.
+  // Out of range is clamped: the settings never hold a mode or preset the controller lacks. A
+  // number no int holds (NaN, 1e10, 2.5) changes nothing.
   s.set = [lo, hi, set](const engine::Value& v) {
-    int i = v.is<int>() ? v.as<int>() : static_cast<int>(v.number());
-    set(std::clamp(i, lo, hi));
+    if (std::optional<int> i = v.whole_int()) set(std::clamp(*i, lo, hi));
   };
   return s;
 }

@@ -31,23 +31,24 @@ constexpr float rad_to_deg = 57.29577951308232f;
 // origin, rear drive, steering in radians up to 0.6 and engine force per rear wheel up to 4000 N.
 // The Car keeps its own suspension damping, travel and centre of mass; the rest is the peer's.
 void tune_like_the_peer(vehicle::Car& car) {
-  car.drive = "rear";
-  car.engine_force = 2 * max_wheel_force_n;  // shared by the two rear wheels
-  car.brake_force = 2 * max_wheel_force_n;
-  car.max_steer = max_steer_rad * rad_to_deg;
-  car.high_speed_steer = 1;  // the peer steers the same at every speed
-  car.front_grip = 10.5f;
-  car.rear_grip = 10.5f;
-  car.downforce = 0;
-  car.anti_roll = 0.9f;   // roll influence 0.1
-  car.slide_limit = 0;    // the peer has no slide assist
-  car.half_track = 0.9f;
-  car.front_axle = 1.4f;
-  car.rear_axle = -1.4f;
-  car.wheel_radius = 0.4f;
-  car.connection_height = -0.3f;
-  car.suspension_length = 0.3f;
-  car.suspension_stiffness = 40;
+  engine::physics::VehicleTuning& t = car.tuning;
+  t.drive = engine::physics::VehicleTuning::Drive::rear;
+  t.max_engine_force_n = 2 * max_wheel_force_n;  // shared by the two rear wheels
+  t.brake_force_n = 2 * max_wheel_force_n;
+  t.max_steer_deg = max_steer_rad * rad_to_deg;
+  t.high_speed_steer_fraction = 1;  // the peer steers the same at every speed
+  t.friction_slip_front = 10.5f;
+  t.friction_slip_rear = 10.5f;
+  t.downforce_coefficient = 0;
+  t.roll_influence = 0.1f;
+  car.slide_limit = 0;  // the peer has no slide assist
+  t.half_track_m = 0.9f;
+  t.front_axle_z_m = 1.4f;
+  t.rear_axle_z_m = -1.4f;
+  t.wheel_radius_m = 0.4f;
+  t.connection_height_m = -0.3f;
+  t.suspension_rest_length_m = 0.3f;
+  t.suspension_stiffness = 40;
 }
 
 float wrap_angle(double a) {

@@ -219,6 +219,20 @@ class TypeBuilder {
     return *this;
   }
 
+  // A field of a struct the component holds: `t.field("radius", &Car::tuning, &Tuning::radius_m)`.
+  template <typename S, typename M>
+  TypeBuilder& field(std::string name, S T::*holder, M S::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = detail::scalar_kind<M>();
+    f.get = [holder, member](const Component& c) { return detail::to_value(static_cast<const T&>(c).*holder.*member); };
+    f.set = [holder, member](Component& c, const Value& v) {
+      static_cast<T&>(c).*holder.*member = detail::from_value<M>(v);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   // A computed property (engine components expose state through accessors).
   template <typename M>
   TypeBuilder& property(std::string name, M (T::*getter)() const, void (T::*setter)(M) = nullptr) {

@@ -161,8 +161,8 @@ TEST_F(CarTest, ReportedSpeedIsAlongTheGroundAndNeverNegative) {
 
 TEST_F(CarTest, BehaviourOverrideSwapsInThePresetsHandling) {
   Car* c = car();
-  c->rear_grip = 1.9f;
-  c->front_axle = 1.4f;
+  c->tuning.friction_slip_rear = 1.9f;
+  c->tuning.front_axle_z_m = 1.4f;
   settings().behaviour_preset = drift_preset;
   settings().behaviour_override = false;
   EXPECT_FLOAT_EQ(c->effective_handling().tuning.friction_slip_rear, 1.9f) << "override off: the car's own";
@@ -172,12 +172,12 @@ TEST_F(CarTest, BehaviourOverrideSwapsInThePresetsHandling) {
   EXPECT_NE(h.tuning.friction_slip_rear, 1.9f);
   EXPECT_FLOAT_EQ(h.tuning.front_axle_z_m, 1.4f) << "geometry stays the car's";
   settings().behaviour_preset = grip_preset;
-  EXPECT_FLOAT_EQ(c->effective_handling().tuning.friction_slip_rear, Car{}.rear_grip);
+  EXPECT_FLOAT_EQ(c->effective_handling().tuning.friction_slip_rear, Car{}.tuning.friction_slip_rear);
 
   // The running vehicle takes the change at the next step.
   run(0.1);
   auto& bodies = world.system<engine::PhysicsScene>().bodies();
-  EXPECT_FLOAT_EQ(bodies.tuning(c->vehicle()).friction_slip_rear, Car{}.rear_grip);
+  EXPECT_FLOAT_EQ(bodies.tuning(c->vehicle()).friction_slip_rear, Car{}.tuning.friction_slip_rear);
   settings().behaviour_preset = drift_preset;
   run(0.1);
   EXPECT_FLOAT_EQ(bodies.tuning(c->vehicle()).friction_slip_rear, h.tuning.friction_slip_rear);
@@ -232,7 +232,7 @@ TEST_F(CarTest, WheelsAreDrawnWhereThePhysicsPutsThem) {
     EXPECT_EQ(w->get<engine::MeshRenderer>()->mesh, "wheel");
     engine::physics::Pose p = bodies.wheel_pose(c->vehicle(), i);
     EXPECT_LT((w->position() - p.position).length(), 1e-3f);
-    EXPECT_NEAR(w->position().y, c->wheel_radius, 0.05f);
+    EXPECT_NEAR(w->position().y, c->tuning.wheel_radius_m, 0.05f);
   }
   // Facing +X: the front left wheel is ahead (+X) and to the left (+Z).
   Vec3 fl = c->object().child("wheel0")->position();
