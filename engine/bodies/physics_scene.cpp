@@ -74,6 +74,8 @@ void PhysicsScene::attach(Rigidbody& rb) {
   d.use_gravity = rb.use_gravity;
   d.drag = rb.drag;
   d.angular_drag = rb.angular_drag;
+  d.layer = layer_bits(rb.layer);
+  d.mask = mask_bits(rb.mask);
   d.pose = {o.position(), o.rotation()};
   rb.body_ = bodies_.create_body(d);
   bodies_.set_angular_factor(rb.body_, rb.angular_factor);
@@ -127,13 +129,17 @@ void PhysicsScene::attach(BoxCollider& box) {
     Quat inverse = bo.rotation().conjugate();
     d.centre = inverse.rotate(centre_world - bo.position());
     d.rotation = inverse * o.rotation();
-    box.collider_ = bodies_.add_box(rb->body_, d);
     box.body_ = rb;
+    d.layer = box.own_layer_bits();
+    d.mask = box.own_mask_bits();
+    box.collider_ = bodies_.add_box(rb->body_, d);
   } else {
     d.centre = centre_world;
     d.rotation = o.rotation();
-    box.collider_ = bodies_.add_box(physics::no_body, d);
     box.body_ = nullptr;
+    d.layer = box.own_layer_bits();
+    d.mask = box.own_mask_bits();
+    box.collider_ = bodies_.add_box(physics::no_body, d);
     Placement at = placement_of(&o);
     statics_.push_back({box.id(), at.position, at.rotation});
   }

@@ -483,6 +483,30 @@ void PhysicsWorld::set_angular_factor(BodyId id, Vec3 f) {
   if (Body* b = impl_->body(id, "set_angular_factor")) b->rigid->setAngularFactor(to_bt(f));
 }
 
+Vec3 PhysicsWorld::angular_factor(BodyId id) const {
+  const Body* b = impl_->body(id, "angular_factor");
+  return b ? from_bt(b->rigid->getAngularFactor()) : Vec3{};
+}
+
+void PhysicsWorld::set_layers(BodyId id, std::uint32_t layer, std::uint32_t mask) {
+  Impl& w = *impl_;
+  Body* b = w.body(id, "set_layers");
+  if (!b || (b->layer == layer && b->mask == mask)) return;
+  b->layer = layer;
+  b->mask = mask;
+  for (ColliderId cid : b->colliders) {
+    Collider& c = *w.colliders[cid.value];
+    c.layer = c.own_layer.value_or(layer);
+    c.mask = c.own_mask.value_or(mask);
+  }
+  // Bullet keeps the bits in the body's broadphase entry: enter again with the new ones.
+  if (b->in_world) {
+    w.remove_from_world(*b);
+    w.add_to_world(*b);
+    b->rigid->activate();
+  }
+}
+
 void PhysicsWorld::set_linear_factor(BodyId id, Vec3 f) {
   if (Body* b = impl_->body(id, "set_linear_factor")) b->rigid->setLinearFactor(to_bt(f));
 }
@@ -530,6 +554,8 @@ ColliderId add_collider(PhysicsWorld::Impl& w, BodyId owner, std::unique_ptr<Col
     if (!b) return {};
   }
   c->owner = owner;
+  c->own_layer = layer;
+  c->own_mask = mask;
   c->layer = layer.value_or(b ? b->layer : all_layers);
   c->mask = mask.value_or(b ? b->mask : all_layers);
   Collider& ref = *c;
@@ -646,6 +672,23 @@ bool PhysicsWorld::collider_enabled(ColliderId id) const {
 BodyId PhysicsWorld::collider_body(ColliderId id) const {
   const Collider* c = impl_->collider(id, "collider_body");
   return c ? c->owner : BodyId{};
+}
+
+void PhysicsWorld::set_collider_layers(ColliderId id, std::optional<std::uint32_t> layer,
+                                       std::optional<std::uint32_t> mask) {
+  Impl& w = *impl_;
+  Collider* c = w.collider(id, "set_collider_layers");
+  if (!c) return;
+  const Body* b = c->owner.valid() ? w.bodies[c->owner.value] : nullptr;
+  c->own_layer = layer;
+  c->own_mask = mask;
+  c->layer = layer.value_or(b ? b->layer : all_layers);
+  c->mask = mask.value_or(b ? b->mask : all_layers);
+  // Bullet keeps a static collider's bits in its broadphase entry: enter again with the new ones.
+  if (c->in_world) {
+    set_static_in_world(w, *c, false);
+    set_static_in_world(w, *c, true);
+  }
 }
 
 const std::vector<ColliderId>& PhysicsWorld::body_colliders(BodyId id) const {

@@ -78,6 +78,10 @@ class PhysicsWorld {
   void set_mass(BodyId body, float mass);
   // Per-axis scale of rotation: {0, 1, 0} keeps a walking character upright but lets it turn.
   void set_angular_factor(BodyId body, Vec3 factor);
+  Vec3 angular_factor(BodyId body) const;
+  // Layer bits and mask of the body, and of its colliders that have none of their own. Pairs that
+  // the new bits part end as if the two had moved apart.
+  void set_layers(BodyId body, std::uint32_t layer, std::uint32_t mask);
   // Per-axis scale of motion: {1, 1, 0} keeps a body on its plane.
   void set_linear_factor(BodyId body, Vec3 factor);
   void set_centre_of_mass(BodyId body, Vec3 local);
@@ -95,6 +99,9 @@ class PhysicsWorld {
   void set_collider_enabled(ColliderId collider, bool enabled);
   bool collider_enabled(ColliderId collider) const;
   BodyId collider_body(ColliderId collider) const;
+  // As BoxDesc's: none takes the owning body's bits (all layers for a static collider).
+  void set_collider_layers(ColliderId collider, std::optional<std::uint32_t> layer,
+                           std::optional<std::uint32_t> mask);
   // Every collider a body owns, in creation order (empty for an unknown body).
   const std::vector<ColliderId>& body_colliders(BodyId body) const;
 

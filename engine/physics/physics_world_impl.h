@@ -82,6 +82,7 @@ struct Collider {
   bool enabled = true;
   std::uint32_t layer = all_layers;
   std::uint32_t mask = all_layers;
+  std::optional<std::uint32_t> own_layer, own_mask;  // none: the owning body's
   std::unique_ptr<btCollisionShape> shape;
   // A static solid collider's object in the world, or a trigger's query object (never in the world).
   std::unique_ptr<btCollisionObject> object;

@@ -137,4 +137,61 @@ TEST_F(Bridge, ScriptMovesTeleportTheBodyAndChildBoxesBelongToTheBody) {
   EXPECT_EQ(car->get<ContactProbe>()->seen.front(), "enter p1");
 }
 
+// Through the fields, as scene files and the console set them: the body in the world follows.
+TEST_F(Bridge, MassAngularDragGravityAndAngularFactorChangeALiveBody) {
+  GameObject* m = mover({0, 5, 0});
+  auto* rb = m->get<Rigidbody>();
+  run(0.1);
+  ASSERT_TRUE(rb->body());
+  const engine::TypeInfo& type = rb->type();
+  type.field("mass")->set(*rb, engine::Value(250.0));
+  type.field("angular_drag")->set(*rb, engine::Value(3.0));
+  type.field("angular_factor")->set(*rb, engine::Value(Vec3{0, 1, 0}));
+  type.field("use_gravity")->set(*rb, engine::Value(true));
+  auto& bodies = world.system<engine::PhysicsScene>().bodies();
+  EXPECT_FLOAT_EQ(bodies.mass(rb->body()), 250);
+  EXPECT_FLOAT_EQ(bodies.angular_drag(rb->body()), 3);
+  EXPECT_EQ(bodies.angular_factor(rb->body()), (Vec3{0, 1, 0}));
+  run(0.5);
+  EXPECT_LT(m->position().y, 4.5f) << "gravity switched on falls";
+  EXPECT_FALSE(type.field("mass")->why_not(engine::Value(-1.0)).empty());
+}
+
+TEST_F(Bridge, ZonesHearOnlyTheLayersInTheirMask) {
+  GameObject* z = zone("p1", {0, 1, 0});
+  auto* box = z->get<BoxCollider>();
+  box->mask = 1 << 2;  // the walkers' layer
+  GameObject* walker = mover({-1, 1, 0});
+  walker->get<Rigidbody>()->layer = 2;
+  walker->set_tag("Walker");
+  GameObject* car = mover({1.2f, 1, 0});
+  car->get<Rigidbody>()->layer = 1;
+  run(0.2);
+  EXPECT_EQ(z->get<ContactProbe>()->seen, (std::vector<std::string>{"enter Walker", "stay Walker"}));
+  EXPECT_TRUE(car->get<ContactProbe>()->seen.empty());
+
+  // Live: the zone opens to every layer, then the walker moves to a layer the zone leaves out.
+  box->set_mask(-1);
+  run(0.2);
+  EXPECT_EQ(z->get<ContactProbe>()->seen.back(), "stay Player");
+  EXPECT_EQ(car->get<ContactProbe>()->seen.front(), "enter p1");
+  box->set_mask(1 << 1);
+  walker->get<Rigidbody>()->set_layer(3);
+  run(0.2);
+  EXPECT_EQ(walker->get<ContactProbe>()->seen.back(), "leave p1");
+  EXPECT_EQ(car->get<ContactProbe>()->seen.back(), "stay p1");
+}
+
+TEST_F(Bridge, ABodyFallsThroughGroundItsMaskLeavesOut) {
+  GameObject* m = mover({0, 1, 0});
+  auto* rb = m->get<Rigidbody>();
+  rb->use_gravity = true;
+  rb->mask = ~1;  // everything but layer 0, where boxes without a body sit
+  GameObject* kept = mover({5, 1, 0});
+  kept->get<Rigidbody>()->use_gravity = true;
+  run(1.0);
+  EXPECT_LT(m->position().y, -2);
+  EXPECT_NEAR(kept->position().y, 0.5f, 0.05f);
+}
+
 }  // namespace
