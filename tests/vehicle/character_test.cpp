@@ -2,7 +2,7 @@
 
 #include "track_fixture.h"
 #include "vehicle/character_controller.h"
-#include "vehicle/track_probe.h"
+#include "tests/track/track_probe.h"
 
 namespace vehicle::test {
 namespace {

@@ -1,11 +1,10 @@
-#include "vehicle/track_probe.h"
+#include "tests/track/track_probe.h"
 
 #include <algorithm>
 
 #include "vehicle/car.h"
-#include "vehicle/vehicle_settings.h"
 
-namespace vehicle {
+namespace vehicle::test {
 
 void TrackProbe::note(const std::string& word) {
   if (word == last_word_ && word.rfind("stay:", 0) == 0) return;
@@ -47,19 +46,7 @@ void TrackProbe::on_collision_enter(engine::GameObject& o) {
   note("hit:" + o.tag());
 }
 
-void TrackMenu::inputmode(int mode) { settings().input_mode = static_cast<InputMode>(std::clamp(mode, 0, 2)); }
-
-void TrackMenu::behaviour(int preset) {
-  settings().behaviour_preset = std::clamp(preset, 0, preset_count - 1);
-  settings().behaviour_override = settings().behaviour_preset != grip_preset;
-}
-
 namespace {
-const engine::Registration<TrackMenu> menu_type("TrackMenu", [](auto& t) {
-  t.handler("inputmode", &TrackMenu::inputmode);
-  t.handler("behaviour", &TrackMenu::behaviour);
-});
-
 const engine::Registration<TrackProbe> probe_type("TrackProbe", [](auto& t) {
   t.field("enters", &TrackProbe::enters);
   t.field("stays", &TrackProbe::stays);
@@ -73,4 +60,4 @@ const engine::Registration<TrackProbe> probe_type("TrackProbe", [](auto& t) {
 });
 }  // namespace
 
-}  // namespace vehicle
+}  // namespace vehicle::test

@@ -1,13 +1,15 @@
 #pragma once
-// TrackProbe: what a car hears and does on the development test track, for scenario scripts:
-// trigger enters, stays and leaves and collision enters (counted, and the order written out as
-// "enter:zone_a stay:zone_a leave:zone_a" with repeated stays folded into one word), plus the
-// highest speed and slip angle of its car since the counters were last cleared.
+// TrackProbe, a test instrument and no part of the game: what a car hears and does on the
+// development test track, for scenario scripts and tests: trigger enters, stays and leaves and
+// collision enters (counted, and the order written out as "enter:zone_a stay:zone_a leave:zone_a"
+// with repeated stays folded into one word), plus the
+// highest speed and slip angle of its car since the counters were last cleared. The test-track
+// binary (citydrive_track) and the vehicle benchmark link it; the game does not.
 #include <string>
 
 #include "engine/core/reflect.h"
 
-namespace vehicle {
+namespace vehicle::test {
 
 class TrackProbe : public engine::Component {
  public:
@@ -29,13 +31,4 @@ class TrackProbe : public engine::Component {
   std::string last_word_;
 };
 
-// TrackMenu: the test track's own buttons, for trying the controller in the window: the input
-// mode, and the behaviour preset (grip with the override off, as the car hookup sets it; drift with
-// the override on, as the drift mission does).
-class TrackMenu : public engine::Component {
- public:
-  void inputmode(int mode);
-  void behaviour(int preset);
-};
-
-}  // namespace vehicle
+}  // namespace vehicle::test
