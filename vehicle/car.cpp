@@ -154,6 +154,8 @@ bool Car::refresh() {
   if (!rb->body()) return false;
   handling_ = effective_handling();
   const VehicleTuning& want = handling_.tuning;
+  // The physics refused this tuning on this body already (and said why): wait for a change.
+  if (!vehicle_.valid() && built_on_ == rb->body() && same(want, applied_)) return false;
   if (!vehicle_.valid() || built_on_ != rb->body() || !w.has_vehicle(vehicle_)) {
     if (rb->mass < light_car_kg && !warned_light_) {
       engine::log::warning("{}: a car of {} kg drives like a rocket; give its Rigidbody a real mass (1200)",

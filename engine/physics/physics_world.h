@@ -115,6 +115,8 @@ class PhysicsWorld {
 
   // Raycast vehicles: four wheels on a chassis body (front steer, drive per tuning). The chassis never
   // sleeps while the vehicle exists; while it is kinematic, static or disabled the wheels rest.
+  // A tuning the wheels cannot work with (a radius of 0, a suspension without length, stiffness or
+  // force, negative travel or damping, NaN) is logged and refused: no vehicle, or the old tuning.
   VehicleId create_vehicle(BodyId chassis, const VehicleTuning& tuning = {});
   void destroy_vehicle(VehicleId vehicle);
   bool has_vehicle(VehicleId vehicle) const;

@@ -20,6 +20,20 @@ constexpr int wheel_count = 4;
 
 bool is_front(int wheel) { return wheel < 2; }
 
+// What Bullet's wheels cannot work with: they divide by the radius, and a suspension without
+// length, stiffness or force (or with NaN in it) drops the car through the road. Null when usable.
+const char* unusable(const VehicleTuning& t) {
+  auto above_zero = [](float x) { return std::isfinite(x) && x > 0; };
+  auto not_negative = [](float x) { return std::isfinite(x) && x >= 0; };
+  if (!above_zero(t.wheel_radius_m)) return "wheel radius";
+  if (!above_zero(t.suspension_rest_length_m)) return "suspension rest length";
+  if (!above_zero(t.suspension_stiffness)) return "suspension stiffness";
+  if (!above_zero(t.max_suspension_force_n)) return "maximum suspension force";
+  if (!not_negative(t.max_suspension_travel_m)) return "suspension travel";
+  if (!not_negative(t.damping_compression) || !not_negative(t.damping_relaxation)) return "suspension damping";
+  return nullptr;
+}
+
 // Wheels see every solid collider that the chassis would touch except the chassis itself. Triggers
 // are not in Bullet's world, so a zone on the road never lifts a wheel.
 class WheelRaycaster final : public btVehicleRaycaster {
@@ -205,6 +219,10 @@ VehicleId PhysicsWorld::create_vehicle(BodyId chassis_id, const VehicleTuning& t
     log::warning("physics: body {} already carries vehicle {}", chassis_id.value, b->vehicle.value);
     return {};
   }
+  if (const char* bad = unusable(tuning)) {
+    log::warning("physics: create_vehicle on body {} refused: its {} is unusable", chassis_id.value, bad);
+    return {};
+  }
   auto owned = std::make_unique<Vehicle>();
   Vehicle* v = owned.get();
   VehicleId id = w.vehicles.claim(std::move(owned));
@@ -266,6 +284,10 @@ void PhysicsWorld::set_tuning(VehicleId id, const VehicleTuning& tuning) {
   Impl& w = *impl_;
   Vehicle* v = w.vehicle(id, "set_tuning");
   if (!v) return;
+  if (const char* bad = unusable(tuning)) {
+    log::warning("physics: set_tuning of vehicle {} refused: its {} is unusable; the old tuning stays", id.value, bad);
+    return;
+  }
   v->tuning = tuning;
   Body& b = *w.bodies[v->chassis.value];
   if (!b.com_override || !(*b.com_override == tuning.centre_of_mass)) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/scenefile/scene_file.h"
 #include "track_fixture.h"
 
@@ -84,6 +85,37 @@ TEST_F(CarFields, SceneFilesNameTheLineAndColumnOfARefusedValue) {
   EXPECT_EQ(errors[0].rfind("cars.yaml:5:23: field 'wheel_radius' of 'Car' must be above 0", 0), 0u) << errors[0];
   EXPECT_EQ(errors[1].rfind("cars.yaml:6:31: field 'suspension_stiffness' of 'Car' must be above 0", 0), 0u)
       << errors[1];
+}
+
+// Code may still set a bad value straight into the tuning: the physics refuses it, says so once,
+// and the car builds as soon as the value is mended.
+TEST_F(CarFields, ATuningTheWheelsCannotUseBuildsNoVehicleUntilMended) {
+  engine::log::set_echo(false);
+  engine::log::clear_capture();
+  Car* c = car();
+  run(0.1);
+  c->tuning.wheel_radius_m = 0;
+  c->object().set_active(false);  // comes back on a new body: the vehicle is built anew
+  run(0.1);
+  c->object().set_active(true);
+  run(0.5);
+  EXPECT_FALSE(c->drivable());
+  std::size_t warnings = 0;
+  for (const std::string& line : engine::log::captured()) warnings += line.find("wheel radius") != std::string::npos;
+  EXPECT_EQ(warnings, 1u);
+  c->tuning.wheel_radius_m = 0.34f;
+  run(0.1);
+  EXPECT_TRUE(c->drivable());
+  // A running car keeps its last good tuning, and its pose stays a number.
+  c->tuning.wheel_radius_m = 0;
+  c->tuning.suspension_stiffness = std::numeric_limits<float>::quiet_NaN();
+  drive(1);
+  run(0.5);
+  const auto& t = world.system<engine::PhysicsScene>().bodies().tuning(c->vehicle());
+  EXPECT_FLOAT_EQ(t.suspension_stiffness, 35);
+  EXPECT_FLOAT_EQ(t.wheel_radius_m, 0.34f);
+  EXPECT_TRUE(std::isfinite(c->object().position().y));
+  engine::log::set_echo(true);
 }
 
 TEST_F(CarFields, ConsoleIntStaticsIgnoreNumbersNoIntHolds) {
