@@ -3,6 +3,8 @@
 //   drivers, the bridge's sync, Bullet's step, trigger dispatch, wheel posing) of a city-sized
 //   world: 2,000 static boxes, 4 player cars (one driven, three parked), 3 AI cars lapping
 //   blocks, 50 trigger zones. Target: at most 1 ms.
+// - CityCarLeavesAndJoins: one car's body taken out of that city and put back (its box with it),
+//   as traffic retires and spawns. Must not grow with the city's 2,000 boxes.
 // - TestTrackAiLap: the AI car's lap of the development test track, headless through the game
 //   host and the real scene file. Target: at least 100 times faster than real time (the
 //   `x_realtime` counter).
@@ -121,6 +123,18 @@ void CityStep(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(city.world.object_count());
 }
 BENCHMARK(CityStep)->Unit(benchmark::kMillisecond);
+
+void CityCarLeavesAndJoins(benchmark::State& state) {
+  City city;
+  auto& scene = city.world.system<engine::PhysicsScene>();
+  auto* rb = city.driven->object().get<engine::Rigidbody>();
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
+    scene.detach(*rb);
+    scene.attach(*rb);
+  }
+  state.counters["boxes"] = static_cast<double>(city.world.find_all(engine::type_of<engine::BoxCollider>()).size());
+}
+BENCHMARK(CityCarLeavesAndJoins)->Unit(benchmark::kMicrosecond);
 
 std::filesystem::path track_content() {
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/scenarios/track";
