@@ -5,6 +5,8 @@
 //   blocks, 50 trigger zones. Target: at most 1 ms.
 // - CityCarLeavesAndJoins: one car's body taken out of that city and put back (its box with it),
 //   as traffic retires and spawns. Must not grow with the city's 2,000 boxes.
+// - CityTeardown: the whole city destroyed at the end of one frame, as a scene load replaces it.
+//   Must grow with the number of boxes, not with its square.
 // - TestTrackAiLap: the AI car's lap of the development test track, headless through the game
 //   host and the real scene file. Target: at least 100 times faster than real time (the
 //   `x_realtime` counter).
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,21 @@ void CityCarLeavesAndJoins(benchmark::State& state) {
   state.counters["boxes"] = static_cast<double>(city.world.find_all(engine::type_of<engine::BoxCollider>()).size());
 }
 BENCHMARK(CityCarLeavesAndJoins)->Unit(benchmark::kMicrosecond);
+
+void CityTeardown(benchmark::State& state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
+    state.PauseTiming();
+    auto city = std::make_unique<City>();
+    std::vector<GameObject*> roots = city->world.roots();
+    state.ResumeTiming();
+    for (GameObject* o : roots) city->world.destroy(o);
+    city->world.frame(step_s);
+    state.PauseTiming();
+    city.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(CityTeardown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 std::filesystem::path track_content() {
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/scenarios/track";

@@ -50,19 +50,28 @@ Component* PhysicsScene::collider_component(physics::ColliderId id) const {
 }
 
 void PhysicsScene::request_attach(Component& c) {
-  if (std::find(pending_.begin(), pending_.end(), c.id()) == pending_.end()) pending_.push_back(c.id());
+  bool* requested = nullptr;
+  if (auto* rb = dynamic_cast<Rigidbody*>(&c)) requested = &rb->attach_requested_;
+  else if (auto* box = dynamic_cast<BoxCollider*>(&c)) requested = &box->attach_requested_;
+  if (!requested || *requested) return;
+  *requested = true;
+  pending_.push_back(c.id());
 }
 
 void PhysicsScene::flush() {
   std::vector<Id> waiting;
   waiting.swap(pending_);
-  // Bodies first, so that boxes find the body they belong to.
+  // Bodies first, so that boxes find the body they belong to. A detach since the request cancels it.
   for (Id id : waiting)
-    if (auto* rb = dynamic_cast<Rigidbody*>(world_.resolve_component(id)); rb && rb->active_and_enabled())
-      attach(*rb);
+    if (auto* rb = dynamic_cast<Rigidbody*>(world_.resolve_component(id)); rb && rb->attach_requested_) {
+      rb->attach_requested_ = false;
+      if (rb->active_and_enabled()) attach(*rb);
+    }
   for (Id id : waiting)
-    if (auto* box = dynamic_cast<BoxCollider*>(world_.resolve_component(id)); box && box->active_and_enabled())
-      attach(*box);
+    if (auto* box = dynamic_cast<BoxCollider*>(world_.resolve_component(id)); box && box->attach_requested_) {
+      box->attach_requested_ = false;
+      if (box->active_and_enabled()) attach(*box);
+    }
 }
 
 void PhysicsScene::attach(Rigidbody& rb) {
@@ -81,12 +90,13 @@ void PhysicsScene::attach(Rigidbody& rb) {
   bodies_.set_angular_factor(rb.body_, rb.angular_factor);
   if (rb.pending_velocity_) bodies_.set_velocity(rb.body_, *rb.pending_velocity_);
   rb.pending_velocity_.reset();
+  rb.link_at_ = links_.size();
   links_.push_back({rb.id(), d.pose.position, d.pose.rotation});
   reattach_subtree(o);
 }
 
 void PhysicsScene::detach(Rigidbody& rb) {
-  std::erase(pending_, rb.id());
+  rb.attach_requested_ = false;
   if (!rb.body_) return;
   std::vector<BoxCollider*> moved;
   // The body's own colliders only: a car leaving must not walk the city's boxes.
@@ -96,7 +106,7 @@ void PhysicsScene::detach(Rigidbody& rb) {
   for (BoxCollider* box : moved) detach(*box);
   bodies_.destroy_body(rb.body_);
   rb.body_ = {};
-  std::erase_if(links_, [&](const BodyLink& l) { return l.component == rb.id(); });
+  drop_link(rb);
   // Boxes that stay in the world fall to the next body up, or become static.
   for (BoxCollider* box : moved)
     if (box->active_and_enabled()) attach(*box);
@@ -141,19 +151,40 @@ void PhysicsScene::attach(BoxCollider& box) {
     d.mask = box.own_mask_bits();
     box.collider_ = bodies_.add_box(physics::no_body, d);
     Placement at = placement_of(&o);
+    box.static_at_ = statics_.size();
     statics_.push_back({box.id(), at.position, at.rotation});
   }
   colliders_[box.collider_.key()] = box.id();
 }
 
 void PhysicsScene::detach(BoxCollider& box) {
-  std::erase(pending_, box.id());
+  box.attach_requested_ = false;
   if (!box.collider_) return;
   bodies_.remove_collider(box.collider_);
   colliders_.erase(box.collider_.key());
-  if (!box.body_) std::erase_if(statics_, [&](const StaticLink& s) { return s.component == box.id(); });
+  if (!box.body_) drop_static(box);
   box.collider_ = {};
   box.body_ = nullptr;
+}
+
+void PhysicsScene::drop_link(Rigidbody& rb) {
+  if (rb.link_at_ >= links_.size() || links_[rb.link_at_].component != rb.id()) return;
+  links_[rb.link_at_].component = {};
+  if (++dropped_links_ * 2 <= links_.size()) return;
+  std::erase_if(links_, [&](const BodyLink& l) { return !world_.resolve_component(l.component); });
+  for (std::size_t i = 0; i < links_.size(); ++i)
+    static_cast<Rigidbody*>(world_.resolve_component(links_[i].component))->link_at_ = i;
+  dropped_links_ = 0;
+}
+
+void PhysicsScene::drop_static(BoxCollider& box) {
+  if (box.static_at_ >= statics_.size() || statics_[box.static_at_].component != box.id()) return;
+  statics_[box.static_at_].component = {};
+  if (++dropped_statics_ * 2 <= statics_.size()) return;
+  std::erase_if(statics_, [&](const StaticLink& s) { return !world_.resolve_component(s.component); });
+  for (std::size_t i = 0; i < statics_.size(); ++i)
+    static_cast<BoxCollider*>(world_.resolve_component(statics_[i].component))->static_at_ = i;
+  dropped_statics_ = 0;
 }
 
 void PhysicsScene::component_destroyed(Component& c) {

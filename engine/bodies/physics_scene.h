@@ -58,13 +58,19 @@ class PhysicsScene : public System {
   void sync_out();
   void dispatch();
   void reattach_subtree(GameObject& top);
+  // Links are dropped by clearing their component and squeezed out once half are gone, so that
+  // tearing a city down costs its size, not its square, and the order of the rest is kept.
+  void drop_link(Rigidbody& body);
+  void drop_static(BoxCollider& box);
 
   World& world_;
   physics::PhysicsWorld bodies_;
-  std::vector<BodyLink> links_;                            // live rigid bodies, in attach order
+  std::vector<BodyLink> links_;                            // rigid bodies, in attach order
+  std::size_t dropped_links_ = 0;
   std::unordered_map<std::uint64_t, Id> colliders_;        // collider id key -> BoxCollider
   std::vector<StaticLink> statics_;                        // colliders without a body
-  std::vector<Id> pending_;                                // waiting to join, in request order
+  std::size_t dropped_statics_ = 0;
+  std::vector<Id> pending_;                                // asked to join, in request order
 };
 
 }  // namespace engine

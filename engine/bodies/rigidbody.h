@@ -64,6 +64,8 @@ class Rigidbody : public Component {
   physics::PhysicsWorld* world() const;
   physics::BodyId body_;
   std::optional<Vec3> pending_velocity_;  // set before the body joined the world
+  bool attach_requested_ = false;
+  std::size_t link_at_ = 0;  // its entry in the scene's body links while attached
 };
 
 class BoxCollider : public Component {
@@ -91,6 +93,8 @@ class BoxCollider : public Component {
   friend class PhysicsScene;
   physics::ColliderId collider_;
   Ref<Rigidbody> body_;
+  bool attach_requested_ = false;
+  std::size_t static_at_ = 0;  // its entry in the scene's static boxes while it has no body
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/bodies/rigidbody.h"
 #include "engine/physics/physics_world.h"
@@ -73,6 +74,46 @@ TEST(StaticBox, StandingStillKeepsItsCollider) {
   // A rebuilt box gets a new id: nothing moved, so the bridge left it alone.
   EXPECT_EQ(box->collider(), first);
   EXPECT_EQ(scene.collider_component(first), box);
+}
+
+// Destroying most of a scene squeezes the bridge's lists; what is left still follows its objects.
+TEST(StaticBox, WhatOutlivesATeardownStillFollows) {
+  engine::World world;
+  auto& bodies = world.system<engine::PhysicsScene>().bodies();
+  std::vector<GameObject*> walls, crates;
+  for (int i = 0; i < 20; ++i) {
+    GameObject* w = world.create_object("Wall" + std::to_string(i));
+    w->local().position = {static_cast<float>(i) * 5, 1, 0};
+    w->add<BoxCollider>()->size = {2, 2, 2};
+    walls.push_back(w);
+  }
+  for (int i = 0; i < 6; ++i) {
+    GameObject* c = world.create_object("Crate" + std::to_string(i));
+    c->local().position = {static_cast<float>(i) * 5, 10, 20};
+    c->add<engine::Rigidbody>()->use_gravity = false;
+    c->add<BoxCollider>();
+    crates.push_back(c);
+  }
+  test::run_frames(world, 2);
+  for (int i = 0; i < 16; ++i) world.destroy(walls[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 5; ++i) world.destroy(crates[static_cast<std::size_t>(i)]);
+  test::run_frames(world, 2);
+
+  GameObject* wall = walls[17];
+  wall->local().position = {40, 1, 40};
+  GameObject* crate = crates[5];
+  crate->local().position = {60, 10, 60};
+  test::run_frames(world, 2);
+  auto hit = bodies.raycast({40, 5, 40}, {40, -5, 40});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 2, 1e-3);
+  EXPECT_FALSE(bodies.raycast({85, 5, 0}, {85, -5, 0})) << "wall 17 left its old place";
+  EXPECT_TRUE(bodies.raycast({90, 5, 0}, {90, -5, 0})) << "wall 18 stays";
+  auto* rb = crate->get<engine::Rigidbody>();
+  EXPECT_NEAR(bodies.get_pose(rb->body()).position.x, 60, 1e-3) << "the body went where its object was put";
+  rb->set_velocity({0, 0, 5});
+  test::run_frames(world, 30);
+  EXPECT_GT(crate->position().z, 61) << "and its object follows the body again";
 }
 
 }  // namespace
