@@ -242,6 +242,11 @@ void PhysicsWorld::Impl::wake_around(const Body& b) {
   wake_around(lo, hi);
 }
 
+void PhysicsWorld::Impl::forget_trigger(ColliderId id) {
+  auto it = std::lower_bound(triggers.begin(), triggers.end(), id);
+  if (it != triggers.end() && *it == id) triggers.erase(it);
+}
+
 void PhysicsWorld::Impl::end_pairs(ColliderId id, ContactEvent::Cause cause) {
   std::erase_if(open_triggers, [&](const TriggerPair& p) {
     if (p.trigger != id && p.other != id) return false;
@@ -335,7 +340,7 @@ void PhysicsWorld::destroy_body(BodyId id) {
   if (b->vehicle.valid()) w.destroy_vehicle(b->vehicle);
   for (ColliderId cid : b->colliders) {
     w.end_pairs(cid, ContactEvent::Cause::removed);
-    std::erase(w.triggers, cid);
+    if (w.colliders[cid.value]->trigger) w.forget_trigger(cid);
   }
   if (b->in_world) {
     btVector3 lo, hi;
@@ -634,7 +639,7 @@ void PhysicsWorld::remove_collider(ColliderId id) {
   Collider* c = w.collider(id, "remove_collider");
   if (!c) return;
   w.end_pairs(id, ContactEvent::Cause::removed);
-  if (c->trigger) std::erase(w.triggers, id);
+  if (c->trigger) w.forget_trigger(id);
   if (c->in_world) set_static_in_world(w, *c, false);
   BodyId owner = c->owner;
   if (owner.valid()) {

@@ -183,6 +183,7 @@ struct PhysicsWorld::Impl {
 
   // Ends the open pairs of a collider that leaves the world, reporting leaves with `cause`.
   void end_pairs(ColliderId id, ContactEvent::Cause cause);
+  void forget_trigger(ColliderId id);  // from the sorted `triggers`
   ColliderId collider_of(const btCollisionObject* object, int child_index) const;
 
   // raycast.cpp: closest accepted solid collider on the segment.

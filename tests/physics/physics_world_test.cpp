@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace engine::physics {
 namespace {
@@ -361,7 +363,7 @@ TEST(PhysicsWorld, ReloadingALevelReusesItsSlots) {
     for (int i = 0; i < 5; ++i) l.bodies.push_back(add_box_body(w, {static_cast<float>(i) * 4, 0.5f, 0}));
     return l;
   };
-  Level first = load();
+  load();
   for (int reload = 0; reload < 50; ++reload) {
     Level l = load();
     w.step(step_s);
@@ -373,24 +375,29 @@ TEST(PhysicsWorld, ReloadingALevelReusesItsSlots) {
   for (BodyId b : last.bodies) EXPECT_LT(b.value, 40u);
   for (ColliderId z : last.zones) EXPECT_LT(z.value, 40u);
 
-  // Zones in reused slots still report each pair once: enter, then stay.
-  w.remove_collider(first.zones[0]);  // frees the lowest zone slot for the next zone
-  ColliderId reborn = add_trigger(w, {0, 1, 0}, {2, 2, 2});
-  EXPECT_EQ(reborn.value, first.zones[0].value);
-  EXPECT_NE(reborn, first.zones[0]);
-  for (int s = 0; s < 3; ++s) {
-    w.step(step_s);
-    int enters = 0, stays = 0;
-    for (const ContactEvent& e : w.events()) {
-      if (e.a != reborn) continue;
-      enters += e.kind == ContactEvent::trigger_enter ? 1 : 0;
-      stays += e.kind == ContactEvent::trigger_stay ? 1 : 0;
-      EXPECT_NE(e.kind, ContactEvent::trigger_leave);
-    }
-    EXPECT_EQ(enters + stays, 2) << "step " << s;  // the box of `first` and of `last` at x = 0
-    EXPECT_EQ(enters, s == 0 ? 2 : 0) << "step " << s;
-  }
   log::set_echo(true);
+}
+
+// A zone in a reused slot is walked in slot order with the others, so its pair goes on as a stay
+// while another zone's pair ends in the same step.
+TEST(PhysicsWorld, ZoneInAReusedSlotKeepsItsPair) {
+  PhysicsWorld w;
+  ColliderId gone = add_trigger(w, {-20, 0, 0}, {2, 2, 2});
+  ColliderId early = add_trigger(w, {0, 0, 0}, {2, 2, 2});
+  w.remove_collider(gone);
+  ColliderId reborn = add_trigger(w, {10, 0, 0}, {2, 2, 2});
+  ASSERT_LT(reborn.value, early.value) << "the freed slot was taken";
+  BodyId leaving = add_box_body(w, {0, 0, 0}, {1, 1, 1}, 1, false);
+  BodyId staying = add_box_body(w, {10, 0, 0}, {1, 1, 1}, 1, false);
+  w.step(step_s);
+  w.step(step_s);
+  w.set_pose(leaving, {{0, 50, 0}, {}});
+  w.step(step_s);
+  std::vector<std::pair<ColliderId, ContactEvent::Kind>> seen;
+  for (const ContactEvent& e : w.events()) seen.emplace_back(e.a, e.kind);
+  EXPECT_EQ(seen, (std::vector<std::pair<ColliderId, ContactEvent::Kind>>{{reborn, ContactEvent::trigger_stay},
+                                                                           {early, ContactEvent::trigger_leave}}));
+  EXPECT_TRUE(w.has_body(staying));
 }
 
 // A busy little scene: falling boxes, a pushed stack, a driving car that steers, triggers.
