@@ -167,25 +167,20 @@ void PhysicsScene::detach(BoxCollider& box) {
   box.body_ = nullptr;
 }
 
-void PhysicsScene::drop_link(Rigidbody& rb) {
-  if (rb.link_at_ >= links_.size() || links_[rb.link_at_].component != rb.id()) return;
-  links_[rb.link_at_].component = {};
-  if (++dropped_links_ * 2 <= links_.size()) return;
-  std::erase_if(links_, [&](const BodyLink& l) { return !world_.resolve_component(l.component); });
-  for (std::size_t i = 0; i < links_.size(); ++i)
-    static_cast<Rigidbody*>(world_.resolve_component(links_[i].component))->link_at_ = i;
-  dropped_links_ = 0;
+template <typename Link, typename Owner>
+void PhysicsScene::drop(std::vector<Link>& list, std::size_t& dropped, Owner& owner, std::size_t Owner::*at) {
+  std::size_t i = owner.*at;
+  if (i >= list.size() || list[i].component != owner.id()) return;
+  list[i].component = {};
+  if (++dropped * 2 <= list.size()) return;
+  std::erase_if(list, [&](const Link& l) { return !world_.resolve_component(l.component); });
+  for (std::size_t k = 0; k < list.size(); ++k)
+    static_cast<Owner*>(world_.resolve_component(list[k].component))->*at = k;
+  dropped = 0;
 }
 
-void PhysicsScene::drop_static(BoxCollider& box) {
-  if (box.static_at_ >= statics_.size() || statics_[box.static_at_].component != box.id()) return;
-  statics_[box.static_at_].component = {};
-  if (++dropped_statics_ * 2 <= statics_.size()) return;
-  std::erase_if(statics_, [&](const StaticLink& s) { return !world_.resolve_component(s.component); });
-  for (std::size_t i = 0; i < statics_.size(); ++i)
-    static_cast<BoxCollider*>(world_.resolve_component(statics_[i].component))->static_at_ = i;
-  dropped_statics_ = 0;
-}
+void PhysicsScene::drop_link(Rigidbody& rb) { drop(links_, dropped_links_, rb, &Rigidbody::link_at_); }
+void PhysicsScene::drop_static(BoxCollider& box) { drop(statics_, dropped_statics_, box, &BoxCollider::static_at_); }
 
 void PhysicsScene::component_destroyed(Component& c) {
   if (auto* rb = dynamic_cast<Rigidbody*>(&c)) detach(*rb);

@@ -62,6 +62,8 @@ class PhysicsScene : public System {
   // tearing a city down costs its size, not its square, and the order of the rest is kept.
   void drop_link(Rigidbody& body);
   void drop_static(BoxCollider& box);
+  template <typename Link, typename Owner>
+  void drop(std::vector<Link>& list, std::size_t& dropped, Owner& owner, std::size_t Owner::*at);
 
   World& world_;
   physics::PhysicsWorld bodies_;
