@@ -175,7 +175,7 @@ void PhysicsScene::drop(std::vector<Link>& list, std::size_t& dropped, Owner& ow
   if (++dropped * 2 <= list.size()) return;
   std::erase_if(list, [&](const Link& l) { return !world_.resolve_component(l.component); });
   for (std::size_t k = 0; k < list.size(); ++k)
-    static_cast<Owner*>(world_.resolve_component(list[k].component))->*at = k;
+    if (auto* kept = static_cast<Owner*>(world_.resolve_component(list[k].component))) kept->*at = k;
   dropped = 0;
 }
 
