@@ -7,12 +7,15 @@
 //   as traffic retires and spawns. Must not grow with the city's 2,000 boxes.
 // - CityTeardown: the whole city destroyed at the end of one frame, as a scene load replaces it.
 //   Must grow with the number of boxes, not with its square.
+// - FrameAfterSceneLoads/N: a frame of a small level (100 boxes, 10 zones, 20 crates, two cars)
+//   after it was loaded N times in the same world. Must cost the same for 1 and for 500.
 // - TestTrackAiLap: the AI car's lap of the development test track, headless through the game
 //   host and the real scene file. Target: at least 100 times faster than real time (the
 //   `x_realtime` counter).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -153,6 +156,45 @@ void CityTeardown(benchmark::State& state) {
   }
 }
 BENCHMARK(CityTeardown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void build_level(engine::World& w) {
+  GameObject* ground = w.create_object("Ground");
+  ground->local().position = {0, -0.5f, 0};
+  ground->add<engine::BoxCollider>()->size = {400, 1, 400};
+  for (int i = 0; i < 100; ++i) {
+    GameObject* b = w.create_object("Block");
+    // NOLINTNEXTLINE(bugprone-integer-division): i / 10 is the grid row
+    b->local().position = {static_cast<float>(i % 10) * 20 - 100, 4, static_cast<float>(i / 10) * 20 + 20};
+    b->add<engine::BoxCollider>()->size = {8, 8, 8};
+  }
+  for (int i = 0; i < 10; ++i) {
+    GameObject* z = w.create_object("Zone");
+    z->local().position = {static_cast<float>(i) * 10 - 50, 2, 0};
+    auto* box = z->add<engine::BoxCollider>();
+    box->size = {4, 4, 4};
+    box->is_trigger = true;
+  }
+  for (int i = 0; i < 20; ++i) {
+    GameObject* c = w.create_object("Crate");
+    c->local().position = {static_cast<float>(i) * 3 - 30, 0.5f, -10};
+    c->add<engine::Rigidbody>()->mass = 10;
+    c->add<engine::BoxCollider>();
+  }
+  for (int i = 0; i < 2; ++i) make_car(w, "Car" + std::to_string(i), {static_cast<float>(i) * 10 - 5, 0.05f, -30}, 0);
+}
+
+void FrameAfterSceneLoads(benchmark::State& state) {
+  engine::World world;
+  world.set_build_order({{"Level", "", build_level}});
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    world.load_now(0);
+    for (int f = 0; f < 5; ++f) world.frame(step_s);
+  }
+  for (int f = 0; f < 50; ++f) world.frame(step_s);  // crates and cars settle
+  for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
+    world.frame(step_s);
+}
+BENCHMARK(FrameAfterSceneLoads)->Arg(1)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 std::filesystem::path track_content() {
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/scenarios/track";
