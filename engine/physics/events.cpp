@@ -43,18 +43,6 @@ struct TriggerQuery final : btCollisionWorld::ContactResultCallback {
   std::vector<ColliderId> found;
 };
 
-ContactEvent trigger_event(ContactEvent::Kind kind, const TriggerPair& p) {
-  ContactEvent e;
-  e.kind = kind;
-  e.a = p.trigger;
-  e.b = p.other;
-  e.body_a = p.trigger_body;
-  e.body_b = p.other_body;
-  e.point = p.point;
-  e.relative_speed = p.relative_speed;
-  return e;
-}
-
 }  // namespace
 
 void PhysicsWorld::Impl::take_pre_step() {

@@ -250,14 +250,7 @@ void PhysicsWorld::Impl::forget_trigger(ColliderId id) {
 void PhysicsWorld::Impl::end_pairs(ColliderId id, ContactEvent::Cause cause) {
   std::erase_if(open_triggers, [&](const TriggerPair& p) {
     if (p.trigger != id && p.other != id) return false;
-    ContactEvent e;
-    e.kind = ContactEvent::trigger_leave;
-    e.a = p.trigger;
-    e.b = p.other;
-    e.body_a = p.trigger_body;
-    e.body_b = p.other_body;
-    e.point = p.point;
-    e.relative_speed = p.relative_speed;
+    ContactEvent e = trigger_event(ContactEvent::trigger_leave, p);
     e.cause = cause;
     pending_leaves.push_back(e);
     return true;

@@ -136,6 +136,18 @@ struct TriggerPair {
   float relative_speed = 0;
 };
 
+inline ContactEvent trigger_event(ContactEvent::Kind kind, const TriggerPair& p) {
+  ContactEvent e;
+  e.kind = kind;
+  e.a = p.trigger;
+  e.b = p.other;
+  e.body_a = p.trigger_body;
+  e.body_b = p.other_body;
+  e.point = p.point;
+  e.relative_speed = p.relative_speed;
+  return e;
+}
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
