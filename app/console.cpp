@@ -2,15 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
 #include "app/console_expr.h"
+#include "app/console_file.h"
 #include "app/console_value.h"
 #include "app/console_words.h"
 #include "app/game_host.h"
@@ -82,7 +83,9 @@ struct Commands {
 
   // A value as written, or else what an expression reads (`set /A.position /B.position`).
   Value value_arg(std::size_t i) {
-    if (auto v = parse_value(w[i].raw)) return *v;
+    std::string why;
+    if (auto v = parse_value(w[i].raw, &why)) return *v;
+    if (!why.empty()) fail(fmt::format("the value is refused: {}", why));
     std::string parse_error;
     if (!parse_expression(w[i].raw, parse_error))
       fail(fmt::format("{} is not a value (strings need quotes) nor an expression: {}", w[i].raw, parse_error));
@@ -159,10 +162,24 @@ struct Commands {
     return Status::ok;
   }
 
+  // A wait of `seconds` of real time, refused when it is past the limits at the current step.
+  double bounded_wait(std::size_t i, std::string_view what) {
+    const double seconds = number_arg(i, what);
+    if (seconds < 0) fail(fmt::format("{} needs seconds of 0 or more", what));
+    if (seconds > max_wait_seconds)
+      fail(fmt::format("{} takes at most {} seconds, not {}", what, max_wait_seconds, w[i].raw));
+    const double frames = std::ceil(seconds / host().dt());
+    if (frames > static_cast<double>(max_command_frames))
+      fail(fmt::format("{} {} at a step of {} s is {} frames, more than the {} one command may run", what, w[i].raw,
+                       host().dt(), frames, max_command_frames));
+    return seconds;
+  }
+
   Status frames() {
     arity(2, 2, "frames N");
     const long long n = whole_arg(1, "frames");
     if (n < 0) fail("frames needs a count of 0 or more");
+    if (n > max_command_frames) fail(fmt::format("frames takes at most {} frames, not {}", max_command_frames, n));
     for (long long i = 0; i < n; ++i)
       if (!frame()) break;
     return Status::ok;
@@ -170,8 +187,7 @@ struct Commands {
 
   Status advance() {
     arity(2, 2, "advance SECONDS");
-    const double seconds = number_arg(1, "advance");
-    if (seconds < 0) fail("advance needs seconds of 0 or more");
+    const double seconds = bounded_wait(1, "advance");
     const double until = world().time().real + seconds;
     while (world().time().real + kTimeEpsilon < until)
       if (!frame()) break;
@@ -181,7 +197,8 @@ struct Commands {
   Status dt() {
     arity(2, 2, "dt SECONDS");
     const double seconds = number_arg(1, "dt");
-    if (!(seconds > 0 && seconds <= 1)) fail("dt needs a step of more than 0 and at most 1 second");
+    if (!(seconds >= min_dt && seconds <= max_dt))
+      fail(fmt::format("dt needs a step from {} to {} second, not {}", min_dt, max_dt, w[1].raw));
     host().set_dt(seconds);
     return Status::ok;
   }
@@ -382,6 +399,9 @@ struct Commands {
     if (w.size() == 2 && (a[0] == '+' || a[0] == '-')) {
       auto v = parse_number(std::string_view(a).substr(1));
       if (!v) fail(fmt::format("clock {}: seconds expected after the sign", a));
+      if (v->number() > max_clock_move_seconds)
+        fail(fmt::format("clock {}: the clock moves at most {} seconds (a hundred years) at a time", a,
+                         max_clock_move_seconds));
       p.move_clock(a[0] == '-' ? -v->number() : v->number());
       return Status::ok;
     }
@@ -502,8 +522,7 @@ struct Commands {
     std::size_t end = w.size();
     double within = 60;
     if (end >= 2 && w[end - 2].raw == "within") {
-      within = number_arg(end - 1, "within");
-      if (within < 0) fail("within needs seconds of 0 or more");
+      within = bounded_wait(end - 1, "within");
       end -= 2;
     }
     Expectation e = expectation(1, end, "until EXPR OP VALUE [TOL] [within SECONDS]");
@@ -565,8 +584,10 @@ EXPR:     scene /A/B @Type Type.static prefs.KEY time.* audio.master screen.* vi
       fail(fmt::format("include goes deeper than {} files", c.limits.max_include_depth));
     std::filesystem::path file = w[1].text;
     if (file.is_relative()) file = std::filesystem::path(line.file).parent_path() / file;
-    std::ifstream in(file);
-    if (!in) fail(fmt::format("cannot read {}", file.string()));
+    std::string why;
+    auto text = read_script_file(file, why);
+    if (!text) fail(fmt::format("cannot read {}: {}", file.string(), why));
+    std::istringstream in(std::move(*text));
     ++c.include_depth_;
     const int failures_before = c.failures_;
     const bool errors_before = c.had_error_;
@@ -604,6 +625,12 @@ Status Console::dispatch(const Line& line) {
   const std::string& name = line.words[0].raw;
   for (const auto& [n, fn] : kCommands)
     if (n == name) return (cmd.*fn)();
+  // Only a word that could be a command is repeated: a line of some other file read as a script
+  // stays out of the message.
+  const bool command_like = name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
+  });
+  if (!command_like) fail("this line does not start with a command (is it a console script? see docs/console.md)");
   fail(fmt::format("unknown command \"{}\" (see docs/console.md)", name));
 }
 
@@ -627,11 +654,43 @@ Status Console::run_line(std::string_view text, const std::string& file, int num
   }
 }
 
+namespace {
+
+// One line of at most max_script_bytes; false at the end of the input. A longer line sets
+// `too_long` and is not read further (standard input may be endless).
+bool read_line(std::istream& in, std::string& line, bool& too_long) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  if (!buffer) return false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return !line.empty();
+    }
+    if (c == '\n') return true;
+    if (line.size() == max_script_bytes) {
+      too_long = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
 int Console::run(std::istream& in, const std::string& file, bool stop_on_error) {
   std::string text;
   int number = 0;
-  while (std::getline(in, text)) {
+  bool too_long = false;
+  while (read_line(in, text, too_long)) {
     ++number;
+    if (too_long) {
+      err_ << file << ":" << number << ": the line is longer than " << max_script_bytes
+           << " bytes; the input is not read further\n";
+      had_error_ = true;
+      break;
+    }
     const Status status = run_line(text, file, number);
     out_.flush();  // what a line printed comes before the next line's messages
     if (status == Status::error && stop_on_error) break;
@@ -651,11 +710,13 @@ int run_script(GameHost& host, std::istream& in, const std::string& file_name, s
 }
 
 int run_script_file(GameHost& host, const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-  std::ifstream in(file);
-  if (!in) {
-    err << file.string() << ": cannot read the script\n";
+  std::string why;
+  auto text = read_script_file(file, why);
+  if (!text) {
+    err << file.string() << ": cannot read the script: " << why << "\n";
     return 2;
   }
+  std::istringstream in(std::move(*text));
   return run_script(host, in, file.string(), out, err);
 }
 

@@ -20,6 +20,12 @@ namespace app::console {
 
 enum class Status { ok = 0, failed = 1, error = 2 };
 
+// How far one command may take a run; past these it is refused (docs/console.md).
+inline constexpr long long max_command_frames = 1'000'000;  // frames N, and advance or until at the step
+inline constexpr double max_wait_seconds = 3600;           // advance SECONDS, until ... within SECONDS
+inline constexpr double min_dt = 0.001, max_dt = 1;         // dt and --dt
+inline constexpr double max_clock_move_seconds = 36525.0 * 86400;  // clock +/-SECONDS: a hundred years
+
 struct Limits {
   // Frames one console may run in all; negative for no limit. The fuzzer bounds its runs with it.
   std::int64_t max_frames = -1;

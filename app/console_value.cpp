@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/core/world.h"
 
 namespace app::console {
@@ -23,49 +25,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-// Splits the inside of a bracket at top-level commas, leaving quoted parts and nested brackets
-// whole. Nothing when a quote is left open.
-std::optional<std::vector<std::string_view>> split_items(std::string_view inside) {
-  std::vector<std::string_view> items;
-  int depth = 0;
-  bool quoted = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < inside.size(); ++i) {
-    const char c = inside[i];
-    if (quoted) {
-      if (c == '\\' && i + 1 < inside.size()) ++i;
-      else if (c == '"') quoted = false;
-      continue;
-    }
-    if (c == '"') quoted = true;
-    else if (c == '(' || c == '[') ++depth;
-    else if (c == ')' || c == ']') --depth;
-    else if (c == ',' && depth == 0) {
-      items.push_back(trim(inside.substr(start, i - start)));
-      start = i + 1;
-    }
-  }
-  if (quoted || depth != 0) return std::nullopt;
-  std::string_view last = trim(inside.substr(start));
-  if (!items.empty() || !last.empty()) items.push_back(last);
-  return items;
-}
-
-std::optional<std::string> parse_string(std::string_view raw) {
-  if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return std::nullopt;
-  std::string out;
-  for (std::size_t i = 1; i + 1 < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == '\\' && i + 2 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\\')) {
-      out += raw[++i];
-      continue;
-    }
-    if (c == '"') return std::nullopt;  // a quote inside: this is not one string
-    out += c;
-  }
-  return out;
 }
 
 // Numbers of a tuple-like value, for comparisons.
@@ -122,49 +81,127 @@ std::optional<Value> parse_number(std::string_view text) {
   return Value(d);
 }
 
-std::optional<Value> parse_value(std::string_view raw) {
-  raw = trim(raw);
-  if (raw.empty()) return std::nullopt;
-  if (raw == "true") return Value(true);
-  if (raw == "false") return Value(false);
-  if (raw == "none") return Value();
-  if (raw.front() == '"') {
-    if (auto s = parse_string(raw)) return Value(std::move(*s));
-    return std::nullopt;
+namespace {
+
+// Reads a value literal in one pass, each character once: (x, y, z) tuples, [a, b] lists
+// nested at most max_value_depth deep, "strings", true, false, none and numbers.
+class LiteralReader {
+ public:
+  LiteralReader(std::string_view text, std::string* why) : text_(text), why_(why) {}
+
+  std::optional<Value> whole() {
+    skip_spaces();
+    auto v = item(false);
+    skip_spaces();
+    if (!v || pos_ != text_.size()) return std::nullopt;
+    return v;
   }
-  if (raw.front() == '(') {
-    if (raw.back() != ')') return std::nullopt;
-    auto items = split_items(raw.substr(1, raw.size() - 2));
-    if (!items) return std::nullopt;
+
+ private:
+  // One value; inside a list a bare word is a string, outside it must be a number.
+  std::optional<Value> item(bool in_list) {
+    if (pos_ >= text_.size()) return std::nullopt;
+    const char c = text_[pos_];
+    if (c == '"') return quoted();
+    if (c == '(') return tuple();
+    if (c == '[') return list();
+    return bare(in_list);
+  }
+
+  std::optional<Value> quoted() {
+    std::string out;
+    for (++pos_; pos_ < text_.size(); ++pos_) {
+      char c = text_[pos_];
+      if (c == '\\' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\\')) {
+        out += text_[++pos_];
+      } else if (c == '"') {
+        ++pos_;
+        return Value(std::move(out));
+      } else {
+        out += c;
+      }
+    }
+    return std::nullopt;  // left open
+  }
+
+  std::optional<Value> tuple() {
+    ++pos_;
     std::vector<float> n;
-    for (std::string_view item : *items) {
-      auto v = parse_number(item);
+    for (;;) {
+      std::string_view word = trim(token());
+      auto v = parse_number(word);
       if (!v || !fits_float(v->number())) return std::nullopt;
       n.push_back(static_cast<float>(v->number()));
+      if (pos_ >= text_.size() || n.size() > 4) return std::nullopt;
+      if (text_[pos_++] == ')') break;
+      if (text_[pos_ - 1] != ',') return std::nullopt;
     }
     if (n.size() == 3) return Value(Vec3{n[0], n[1], n[2]});
     if (n.size() == 4) return Value(Quat{n[0], n[1], n[2], n[3]});
     return std::nullopt;
   }
-  if (raw.front() == '[') {
-    if (raw.back() != ']') return std::nullopt;
-    auto items = split_items(raw.substr(1, raw.size() - 2));
-    if (!items) return std::nullopt;
-    ValueList list;
-    for (std::string_view item : *items) {
-      if (item.empty()) return std::nullopt;
-      if (auto v = parse_value(item)) {
-        list.push_back(std::move(*v));
-      } else if (item.find_first_of("\"()[]") == std::string_view::npos) {
-        list.emplace_back(std::string(item));
-      } else {
-        return std::nullopt;
-      }
+
+  std::optional<Value> list() {
+    if (++depth_ > max_value_depth) {
+      if (why_) *why_ = fmt::format("lists nest more than {} deep", max_value_depth);
+      return std::nullopt;
     }
-    return Value(std::move(list));
+    ++pos_;
+    ValueList out;
+    skip_spaces();
+    if (pos_ < text_.size() && text_[pos_] == ']') {
+      ++pos_;
+      --depth_;
+      return Value(std::move(out));
+    }
+    for (;;) {
+      skip_spaces();
+      auto v = item(true);
+      if (!v) return std::nullopt;
+      out.push_back(std::move(*v));
+      skip_spaces();
+      if (pos_ >= text_.size()) return std::nullopt;
+      const char c = text_[pos_++];
+      if (c == ']') break;
+      if (c != ',') return std::nullopt;
+    }
+    --depth_;
+    return Value(std::move(out));
   }
-  return parse_number(raw);
-}
+
+  std::optional<Value> bare(bool in_list) {
+    std::string_view word = trim(token());
+    if (word.empty()) return std::nullopt;
+    if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ']' && text_[pos_] != ')')
+      return std::nullopt;  // a quote or bracket inside a bare word
+    if (word == "true") return Value(true);
+    if (word == "false") return Value(false);
+    if (word == "none") return Value();
+    if (auto n = parse_number(word)) return n;
+    if (in_list) return Value(std::string(word));
+    return std::nullopt;
+  }
+
+  // Text up to the next comma, bracket or quote.
+  std::string_view token() {
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && std::string_view(",()[]\"").find(text_[pos_]) == std::string_view::npos) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+
+  void skip_spaces() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+
+  std::string_view text_;
+  std::string* why_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::optional<Value> parse_value(std::string_view raw, std::string* why) { return LiteralReader(raw, why).whole(); }
 
 std::string format_value(const Value& v) { return v.to_string(); }
 
@@ -282,12 +319,7 @@ std::optional<Value> coerce(const Value& v, Kind kind, Kind element, const engin
       if (v.is<bool>()) return v;
       return wrong("true or false");
     case Kind::integer:
-      if (v.is<int>()) return v;
-      if (v.is<double>()) {
-        const double d = v.as<double>();
-        if (d == std::floor(d) && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
-          return Value(static_cast<int>(d));
-      }
+      if (auto i = v.whole_int()) return Value(*i);
       return wrong("a whole number");
     case Kind::real:
       if (v.is_number() && !fits_float(v.number())) {

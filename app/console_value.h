@@ -10,9 +10,13 @@
 
 namespace app::console {
 
+// Lists nest at most this deep in a value literal.
+inline constexpr int max_value_depth = 32;
+
 // A value literal as written (quotes included), or nothing when the text is not one. Inside a
-// list a bare word is a string, so `[hide-all, show 1]` reads as two strings.
-std::optional<engine::Value> parse_value(std::string_view raw);
+// list a bare word is a string, so `[hide-all, show 1]` reads as two strings. Reads in one pass;
+// `why`, when given, is set when the text is refused for nesting too deep.
+std::optional<engine::Value> parse_value(std::string_view raw, std::string* why = nullptr);
 
 // A plain number: an int when it has no fraction or exponent and fits, else a double. Infinities
 // and NaN are not numbers here.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "app/console.h"
 #include "app/console_value.h"
 #include "app/game_host.h"
 
@@ -113,8 +114,8 @@ struct Parser {
       } else if (a == "--dt") {
         if (!value(a, v, "seconds")) return false;
         auto n = console::parse_number(v);
-        if (!n || !(n->number() > 0 && n->number() <= 1))
-          return error(fmt::format("--dt needs a step of more than 0 and at most 1 second, not {}", v));
+        if (!n || !(n->number() >= console::min_dt && n->number() <= console::max_dt))
+          return error(fmt::format("--dt needs a step from {} to {} second, not {}", console::min_dt, console::max_dt, v));
         o.dt = n->number();
       } else if (a == "--frames") {
         if (!value(a, v, "a number of frames")) return false;

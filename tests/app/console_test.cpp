@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "app/console.h"
+#include "app/console_file.h"
 #include "adservice/ad_service.h"
 #include "app/console_value.h"
 #include "engine/prefs/data_dir.h"
@@ -75,7 +78,19 @@ TEST(Console, AScriptThatCannotRunStopsWithFileAndLine) {
       {"frames x\n", "t.scn:1: frames needs a whole number, not x"},
       {"frames -1\n", "t.scn:1: frames needs a count of 0 or more"},
       {"frames\n", "t.scn:1: usage: frames N"},
-      {"dt 0\n", "t.scn:1: dt needs a step of more than 0 and at most 1 second"},
+      {"dt 0\n", "t.scn:1: dt needs a step from 0.001 to 1 second, not 0"},
+      // Every command that runs frames or moves the clock has a limit (docs/console.md).
+      {"dt 1e-300\n", "t.scn:1: dt needs a step from 0.001 to 1 second, not 1e-300"},
+      {"frames 2147483647\n", "t.scn:1: frames takes at most 1000000 frames, not 2147483647"},
+      {"advance 1e30\n", "t.scn:1: advance takes at most 3600 seconds, not 1e30"},
+      {"dt 0.001\nadvance 3600\n",
+       "t.scn:2: advance 3600 at a step of 0.001 s is 3600000 frames, more than the 1000000 one command may run"},
+      {"boot\nuntil scene == \"Play\" within 1e30\n", "t.scn:2: within takes at most 3600 seconds, not 1e30"},
+      {"clock +1e30\n", "t.scn:1: clock +1e30: the clock moves at most 3155760000 seconds (a hundred years) at a time"},
+      {"clock -4e9\n", "t.scn:1: clock -4e9: the clock moves at most 3155760000 seconds (a hundred years) at a time"},
+      // Values nest a bounded depth; a deeper one is refused, not read until the stack runs out.
+      {"boot\nset @Gadget.scores " + std::string(40000, '[') + std::string(40000, ']') + "\n",
+       "t.scn:2: the value is refused: lists nest more than 32 deep"},
       {"load Nowhere\n", "t.scn:1: no scene named \"Nowhere\" in the build order (Menu, Play)"},
       {"load 7\n", "t.scn:1: no scene at build index 7 (the build order has 2)"},
       {"boot\ncall Gadget.nothing\n", "t.scn:2: Gadget has no handler named nothing (it has ping, add, rename, scale, arm, finish, go_play, explode)"},
@@ -325,11 +340,59 @@ TEST(Console, EveryCommandIsInTheHelpAndInTheReference) {
   }
 }
 
-TEST(Console, AMissingScriptFileCannotRun) {
+TEST(Console, OnlyRegularScriptFilesOfABoundedSizeAreRead) {
+  apptest::TempDir dir;
+  const auto pipe = dir.path / "pipe.scn";  // nobody writes to it: opening it must not wait
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path / "folder.scn");
+  std::ofstream(dir.path / "big.scn") << std::string(app::console::max_script_bytes + 1, '#');
+  std::ofstream(dir.path / "binary.scn") << std::string("boot\0\x7f", 6);
+  struct Case {
+    std::filesystem::path file;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"/no/such/script.scn", "No such file or directory"},
+      {"/dev/zero", "it is a device, not a file"},
+      {pipe, "it is a pipe, not a file"},
+      {dir.path / "folder.scn", "it is a folder, not a file"},
+      {dir.path / "big.scn", "it is larger than 1048576 bytes, the most a script may be"},
+      {dir.path / "binary.scn", "it is not a text file"},
+  };
+  for (const Case& c : cases) {
+    auto host = make_host();
+    std::ostringstream out, err;
+    EXPECT_EQ(app::console::run_script_file(*host, c.file, out, err), 2) << c.file;
+    EXPECT_EQ(err.str(), c.file.string() + ": cannot read the script: " + c.why + "\n");
+    std::ofstream(dir.path / "main.scn") << "include " << c.file.string() << "\nset Gadget.Levelno 42\n";
+    apptest::Gadget::Levelno = 1;
+    std::ostringstream out2, err2;
+    EXPECT_EQ(app::console::run_script_file(*host, dir.path / "main.scn", out2, err2), 2) << c.file;
+    EXPECT_EQ(err2.str(), (dir.path / "main.scn").string() + ":1: cannot read " + c.file.string() + ": " + c.why + "\n");
+    EXPECT_EQ(apptest::Gadget::Levelno, 1);
+  }
+}
+
+TEST(Console, AFileThatIsNoScriptIsNamedButNotRepeated) {
+  apptest::TempDir dir;
+  std::ofstream(dir.path / "accounts") << "root:x:0:0:root:/root:/bin/bash\n";
+  std::ofstream(dir.path / "main.scn") << "include accounts\n";
   auto host = make_host();
   std::ostringstream out, err;
-  EXPECT_EQ(app::console::run_script_file(*host, "/no/such/script.scn", out, err), 2);
-  EXPECT_EQ(err.str(), "/no/such/script.scn: cannot read the script\n");
+  EXPECT_EQ(app::console::run_script_file(*host, dir.path / "main.scn", out, err), 2);
+  EXPECT_EQ(err.str(), (dir.path / "accounts").string() +
+                           ":1: this line does not start with a command (is it a console script? see docs/console.md)\n");
+}
+
+TEST(Console, AnEndlessLineOnStandardInputEndsTheRun) {
+  auto host = make_host();
+  std::istringstream in("set Gadget.Levelno 5\n" + std::string(app::console::max_script_bytes + 10, 'x') +
+                        "\nset Gadget.Levelno 6\n");
+  std::ostringstream out, err;
+  app::console::Console console(*host, out, err);
+  EXPECT_EQ(console.run(in, "<stdin>", false), 2);
+  EXPECT_EQ(err.str(), "<stdin>:2: the line is longer than 1048576 bytes; the input is not read further\n");
+  EXPECT_EQ(apptest::Gadget::Levelno, 5);
 }
 
 TEST(Console, TheInteractiveConsoleReadsOnAfterAnError) {
@@ -344,7 +407,7 @@ TEST(Console, TheInteractiveConsoleReadsOnAfterAnError) {
 
 TEST(Console, TheFrameLimitStopsRunawayScripts) {
   auto host = make_host();
-  std::istringstream in("dt 0.001\nadvance 100000\n");
+  std::istringstream in("dt 0.001\nadvance 60\n");
   std::ostringstream out, err;
   app::console::Console console(*host, out, err);
   console.limits.max_frames = 50;

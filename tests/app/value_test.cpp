@@ -52,6 +52,25 @@ TEST(ConsoleValues, RejectsWhatIsNotALiteral) {
   for (const char* text : bad) EXPECT_FALSE(parse_value(text).has_value()) << text;
 }
 
+TEST(ConsoleValues, NestingIsBoundedAndRefusedWithAReason) {
+  auto nested = [](int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); };
+  std::string why;
+  auto deepest = parse_value(nested(max_value_depth), &why);
+  ASSERT_TRUE(deepest.has_value()) << why;
+  EXPECT_EQ(why, "");
+  for (int depth : {max_value_depth + 1, 40000}) {
+    why.clear();
+    EXPECT_FALSE(parse_value(nested(depth), &why).has_value()) << depth;
+    EXPECT_EQ(why, "lists nest more than 32 deep") << depth;
+  }
+  // Long flat lists and long strings read whole.
+  std::string wide = "[";
+  for (int i = 0; i < 100000; ++i) wide += (i ? ", " : "") + std::to_string(i % 10);
+  auto flat = parse_value(wide + "]");
+  ASSERT_TRUE(flat.has_value());
+  EXPECT_EQ(flat->as<ValueList>().size(), 100000u);
+}
+
 TEST(ConsoleValues, PrintedValuesReadBackTheSame) {
   const Value values[] = {true, 12, -0.25, "text with \"quotes\"", Value(), Vec3{1, -2, 3.5f},
                           ValueList{1, "b", ValueList{}}};
