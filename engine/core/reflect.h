@@ -30,6 +30,7 @@ struct FieldInfo {
   Kind kind = Kind::none;
   Kind element = Kind::none;                 // for lists
   const TypeInfo* component_type = nullptr;  // for component references (and lists of them)
+  bool single = false;                       // a float (or list of floats), not a double
   std::function<Value(const Component&)> get;
   std::function<void(Component&, const Value&)> set;  // the value is of the field's kind
   // Event lists are reached directly (to add, fire, copy).
@@ -44,6 +45,7 @@ struct FieldInfo {
 struct HandlerInfo {
   std::string name;
   Kind argument = Kind::none;  // none, boolean, integer, real or string
+  bool single = false;         // a real argument is a float, not a double
   std::function<void(Component&, const Value&)> call;
 };
 
@@ -193,6 +195,7 @@ class TypeBuilder {
       f.kind = Kind::list;
       f.element = detail::scalar_kind<E>();
       f.component_type = detail::component_type_of<E>();
+      f.single = std::is_same_v<E, float>;
       f.get = [member](const Component& c) {
         ValueList out;
         for (const E& e : static_cast<const T&>(c).*member) out.push_back(detail::to_value(e));
@@ -207,6 +210,7 @@ class TypeBuilder {
     } else {
       f.kind = detail::scalar_kind<M>();
       f.component_type = detail::component_type_of<M>();
+      f.single = std::is_same_v<M, float>;
       f.get = [member](const Component& c) { return detail::to_value(static_cast<const T&>(c).*member); };
       if constexpr (std::is_same_v<M, EventList>) {
         f.events = [member](Component& c) { return &(static_cast<T&>(c).*member); };
@@ -225,6 +229,7 @@ class TypeBuilder {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = detail::scalar_kind<M>();
+    f.single = std::is_same_v<M, float>;
     f.get = [holder, member](const Component& c) { return detail::to_value(static_cast<const T&>(c).*holder.*member); };
     f.set = [holder, member](Component& c, const Value& v) {
       static_cast<T&>(c).*holder.*member = detail::from_value<M>(v);
@@ -240,6 +245,7 @@ class TypeBuilder {
     f.name = std::move(name);
     f.kind = detail::scalar_kind<std::decay_t<M>>();
     f.component_type = detail::component_type_of<std::decay_t<M>>();
+    f.single = std::is_same_v<std::decay_t<M>, float>;
     f.get = [getter](const Component& c) { return detail::to_value((static_cast<const T&>(c).*getter)()); };
     if (setter)
       f.set = [setter](Component& c, const Value& v) {
@@ -258,14 +264,14 @@ class TypeBuilder {
   }
 
   TypeBuilder& handler(std::string name, void (T::*fn)()) {
-    info_.handlers.push_back({std::move(name), Kind::none, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
+    info_.handlers.push_back({std::move(name), Kind::none, false, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   template <typename A>
   TypeBuilder& handler(std::string name, void (T::*fn)(A)) {
     using Arg = std::decay_t<A>;
     constexpr Kind kind = detail::scalar_kind<Arg>();
-    info_.handlers.push_back({name, kind, [fn, name](Component& c, const Value& v) {
+    info_.handlers.push_back({name, kind, std::is_same_v<Arg, float>, [fn, name](Component& c, const Value& v) {
                                 if (!detail::handler_takes(kind, v, c.type(), name)) return;
                                 (static_cast<T&>(c).*fn)(detail::from_value<Arg>(v));
                               }});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
@@ -53,7 +54,15 @@ std::optional<bool> read_bool(const YamlNode& n) {
   return std::nullopt;
 }
 
-std::optional<long long> read_int(const YamlNode& n) {
+// An integer as written; past long long's range it is flagged rather than changed, so that an int
+// field can say it is out of range and a float field can read the digits as a float.
+struct IntRead {
+  long long value = 0;
+  bool out_of_range = false;
+  bool decimal = true;
+};
+
+std::optional<IntRead> read_int_text(const YamlNode& n) {
   if (n.type != NodeType::scalar || !n.plain) return std::nullopt;
   std::string_view t = n.text;
   int base = 10;
@@ -69,10 +78,22 @@ std::optional<long long> read_int(const YamlNode& n) {
   unsigned long long magnitude = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), magnitude, base);
   if (end != t.data() + t.size()) return std::nullopt;
-  // Out of range still reads as an integer, so the message can say so; clamp past int's range.
-  if (ec == std::errc::result_out_of_range || magnitude > (1ull << 40)) magnitude = 1ull << 40;
-  auto value = static_cast<long long>(magnitude);
-  return negative ? -value : value;
+  IntRead out;
+  out.decimal = base == 10;
+  constexpr auto kMax = static_cast<unsigned long long>(LLONG_MAX);
+  if (ec == std::errc::result_out_of_range || magnitude > kMax + (negative ? 1 : 0)) {
+    out.out_of_range = true;
+    out.value = negative ? LLONG_MIN : LLONG_MAX;
+  } else {
+    out.value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+  }
+  return out;
+}
+
+// An int; past int's range it still reads (clamped to long long) so the message can say so.
+std::optional<long long> read_int(const YamlNode& n) {
+  if (auto i = read_int_text(n)) return i->value;
+  return std::nullopt;
 }
 
 bool float_text(std::string_view t) {
@@ -95,21 +116,60 @@ bool float_text(std::string_view t) {
   return i == t.size();
 }
 
+// For a number too far from 0 either way for a double: whether it is too large (else too small),
+// from where its first significant digit stands and its exponent.
+bool beyond_largest(std::string_view t) {
+  std::size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+  long long whole_digits = 0, zeros_after_point = 0;
+  bool significant = false;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    if (t[i] != '0') significant = true;
+    if (significant) ++whole_digits;
+  }
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      if (significant) continue;
+      if (t[i] == '0') ++zeros_after_point;
+      else significant = true;
+    }
+  }
+  long long exponent = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    const bool minus = i + 1 < t.size() && t[i + 1] == '-';
+    i += i + 1 < t.size() && (t[i + 1] == '-' || t[i + 1] == '+') ? 2 : 1;
+    for (; i < t.size() && exponent < 1'000'000'000; ++i) exponent = exponent * 10 + (t[i] - '0');
+    if (minus) exponent = -exponent;
+  }
+  return (whole_digits > 0 ? whole_digits : -zeros_after_point) + exponent > 0;
+}
+
+enum class Reach { fits, too_large, too_small };
+
+struct NumberRead {
+  double value = 0;
+  Reach reach = Reach::fits;  // written finite, but past what a double holds
+};
+
 // Any number, int or float; infinities and NaN read as numbers so the message can reject them.
-std::optional<double> read_number(const YamlNode& n) {
-  if (auto i = read_int(n)) return static_cast<double>(*i);
+std::optional<NumberRead> read_number(const YamlNode& n) {
+  if (auto i = read_int_text(n)) {
+    if (!i->out_of_range) return NumberRead{static_cast<double>(i->value)};
+    if (!i->decimal) return NumberRead{0, Reach::too_large};
+    // Decimal digits past long long read as the float they write (a float field takes 1e20 too).
+  }
   if (n.type != NodeType::scalar || !n.plain) return std::nullopt;
   std::string_view t = n.text;
-  if (t == ".inf" || t == "+.inf" || t == ".Inf" || t == ".INF") return HUGE_VAL;
-  if (t == "-.inf" || t == "-.Inf" || t == "-.INF") return -HUGE_VAL;
-  if (t == ".nan" || t == ".NaN" || t == ".NAN") return NAN;
+  if (t == ".inf" || t == "+.inf" || t == ".Inf" || t == ".INF") return NumberRead{HUGE_VAL};
+  if (t == "-.inf" || t == "-.Inf" || t == "-.INF") return NumberRead{-HUGE_VAL};
+  if (t == ".nan" || t == ".NaN" || t == ".NAN") return NumberRead{NAN};
   if (!float_text(t)) return std::nullopt;
   if (t[0] == '+') t.remove_prefix(1);
   double d = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
   if (end != t.data() + t.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) return std::abs(d) < 1 ? 0.0 : HUGE_VAL;
-  return d;
+  // Out of range leaves d untouched: say which way rather than read it as 0.
+  if (ec == std::errc::result_out_of_range) return NumberRead{0, beyond_largest(t) ? Reach::too_large : Reach::too_small};
+  return NumberRead{d};
 }
 
 int hex_digit(char c) {
@@ -321,14 +381,26 @@ class Checker {
     return Vec3{v[0], v[1], v[2]};
   }
 
+  // A number the target holds as written: a float (as_float) or a double. Past the range either
+  // way it is refused, not read as infinity or 0; a float's denormals still fit.
   std::optional<double> finite_number(const YamlNode& n, const What& what, bool as_float = true) {
-    auto d = read_number(n);
-    if (!d) {
+    auto read = read_number(n);
+    if (!read) {
       error(n, "{} needs a number, got {}", what, describe(n));
       return std::nullopt;
     }
-    if (!std::isfinite(*d) || (as_float && std::abs(*d) > 3.4e38)) {
+    const double d = read->value;
+    const char* holder = as_float ? "a float" : "a double";
+    if (read->reach == Reach::fits && !std::isfinite(d)) {
       error(n, "{} needs a finite number, got {}", what, describe(n));
+      return std::nullopt;
+    }
+    if (read->reach == Reach::too_large || (as_float && std::abs(d) > FLT_MAX)) {
+      error(n, "{} needs a number {} holds, {} is too large", what, holder, describe(n));
+      return std::nullopt;
+    }
+    if (read->reach == Reach::too_small || (as_float && d != 0 && static_cast<float>(d) == 0)) {
+      error(n, "{} needs a number {} holds, {} is too small to tell from 0 (write 0)", what, holder, describe(n));
       return std::nullopt;
     }
     return d;
@@ -343,7 +415,8 @@ class Checker {
   }
 
   // A value of one of the plain kinds (not references, lists or events).
-  std::optional<Value> convert(const YamlNode& n, Kind kind, const What& what) {
+  // `single`: a real goes into a float, so it must fit one.
+  std::optional<Value> convert(const YamlNode& n, Kind kind, const What& what, bool single = true) {
     switch (kind) {
       case Kind::boolean:
         if (auto b = read_bool(n)) return Value(*b);
@@ -359,7 +432,7 @@ class Checker {
         break;
       case Kind::real:
         if (read_number(n)) {
-          auto d = finite_number(n, what, false);
+          auto d = finite_number(n, what, single);
           if (!d) return std::nullopt;
           return Value(*d);
         }
@@ -620,7 +693,7 @@ class Checker {
         bool good = true;
         items.reserve(v.items.size());
         for (std::uint32_t item : v.items) {
-          auto value = allowed(f, doc_[item], convert(doc_[item], f.element, what), what);
+          auto value = allowed(f, doc_[item], convert(doc_[item], f.element, what, f.single), what);
           if (value) items.push_back(std::move(*value));
           else good = false;
         }
@@ -629,7 +702,7 @@ class Checker {
       c.fields.push_back({&f, Value(std::move(items)), false});
       return;
     }
-    if (auto value = allowed(f, v, convert(v, f.kind, what), what)) c.fields.push_back({&f, std::move(*value), false});
+    if (auto value = allowed(f, v, convert(v, f.kind, what, f.single), what)) c.fields.push_back({&f, std::move(*value), false});
   }
 
   // The value when the field's own check lets it through; else reported where it is written.
@@ -814,6 +887,7 @@ class Checker {
     b.object = *object;
     b.handler = handler.text;
     Kind argument = Kind::none;
+    bool single = false;
     std::string owner;
     if (p.component_type) {
       const YamlNode& type_node = doc_[p.component_type];
@@ -835,6 +909,7 @@ class Checker {
       }
       b.component = *c;
       argument = h->argument;
+      single = h->single;
       owner = fmt::format("handler '{}' of '{}'", handler.text, actual.name);
     } else {
       if (handler.text != "SetActive") {
@@ -858,7 +933,7 @@ class Checker {
         return;
       }
       const std::string what = fmt::format("the argument of {}", owner);
-      auto v = convert(arg, argument, What(std::string_view(what)));
+      auto v = convert(arg, argument, What(std::string_view(what)), single);
       if (!v) return;
       b.argument = std::move(*v);
     }

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/yaml_tree.h"
 #include "test_types.h"
 
 using engine::GameObject;
@@ -344,6 +345,66 @@ TEST(SceneFileBad, EachFaultIsReportedWithItsPosition) {
     EXPECT_EQ(errors, expected);
     EXPECT_TRUE(world.roots().empty()) << "nothing is built from a bad file";
   }
+}
+
+// Numbers past what their field holds are refused at their line and column by both readers (the
+// quick one and yaml-cpp, which reads any file that is not plain), never read as 0 or infinity.
+TEST(SceneFileNumbers, NumbersPastWhatTheFieldHoldsAreRefusedByBothReaders) {
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* error;   // after "file:line:column: field 'F' of 'TestWidget' "; null when it reads
+    double value = 0;    // what it reads as, when it does
+  };
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const Case cases[] = {
+      {"speed", "1e999", "needs a number a float holds, '1e999' is too large"},
+      {"speed", "1e400", "needs a number a float holds, '1e400' is too large"},
+      {"speed", "-1e999", "needs a number a float holds, '-1e999' is too large"},
+      {"speed", "1e39", "needs a number a float holds, '1e39' is too large"},
+      {"speed", "1e-999", "needs a number a float holds, '1e-999' is too small to tell from 0 (write 0)"},
+      {"speed", "1e-50", "needs a number a float holds, '1e-50' is too small to tell from 0 (write 0)"},
+      {"precise", tiny.c_str(),
+       "needs a number a double holds, '0.00000000000000000000000000000000000000...' is too small to tell from 0 (write 0)"},
+      {"speed", "0x1ffffffffffffffff", "needs a number a float holds, '0x1ffffffffffffffff' is too large"},
+      {"speed", "1e-40", nullptr, 1e-40},  // a float's denormal
+      {"speed", "0.001", nullptr, 0.001},
+      {"speed", "2000000000000", nullptr, 2e12},  // past 2^40: read as written
+      {"speed", "-100000000000000000000", nullptr, -1e20},  // past long long
+      {"precise", "1e-310", nullptr, 1e-310},  // a double's denormal
+      {"precise", "1e39", nullptr, 1e39},
+      {"precise", "1e-999", "needs a number a double holds, '1e-999' is too small to tell from 0 (write 0)"},
+      {"precise", "1e400", "needs a number a double holds, '1e400' is too large"},
+      {"count", "2000000000000", "needs an int, '2000000000000' is out of range"},
+      {"count", "0x10000000000000000", "needs an int, '0x10000000000000000' is out of range"},
+      {"offset", "[0, 1e-999, 0]", "needs a number a float holds, '1e-999' is too small to tell from 0 (write 0)"},
+  };
+  for (const Case& c : cases) {
+    const std::string key = c.field;
+    const std::string plain = "objects:\n  - name: A\n    components: [{type: TestWidget, " + key + ": " + c.text + "}]\n";
+    // Non-ASCII text leaves the file to yaml-cpp.
+    const std::string other = plain + "# caf\xc3\xa9\n";
+    for (const std::string& text : {plain, other}) {
+      SCOPED_TRACE(text);
+      std::vector<std::string> errors;
+      World world;
+      const bool loaded = sf::load_into(world, text, "n.yaml", errors);
+      if (!c.error) {
+        ASSERT_TRUE(loaded) << testing::PrintToString(errors);
+        auto* w = world.find_path("/A")->get<Widget>();
+        const double got = key == "precise" ? w->precise : w->speed;
+        EXPECT_EQ(got, key == "precise" ? c.value : static_cast<double>(static_cast<float>(c.value)));
+        continue;
+      }
+      EXPECT_FALSE(loaded);
+      const int column = 37 + static_cast<int>(key.size()) + 2 + (key == "offset" ? 4 : 0);
+      EXPECT_EQ(errors, (std::vector<std::string>{"n.yaml:3:" + std::to_string(column) + ": field '" + key +
+                                                  "' of 'TestWidget' " + c.error}));
+    }
+  }
+  engine::scenefile::detail::YamlDoc doc;
+  EXPECT_FALSE(engine::scenefile::detail::parse_yaml_fast("a: 1\n# caf\xc3\xa9\n", doc))
+      << "the second reading goes through yaml-cpp";
 }
 
 TEST(SceneFileBad, EveryErrorOfAFileIsListedInOrder) {
