@@ -102,6 +102,13 @@ struct Scene {
 
 class SceneCache;
 
+// What one scene may expand to, its prefabs' copies included: a few files that insert each other
+// many times over would otherwise make millions of objects. Past either, the load fails at the
+// prefab entry that crosses it. Parts are objects, components, field values (a list's items each)
+// and event bindings.
+inline constexpr std::size_t max_scene_objects = 100'000;
+inline constexpr std::size_t max_scene_parts = 1'000'000;
+
 // Reads and checks a scene file's text. On any error returns null and appends every error line
 // (`file:line:column: message`) to `errors`. Prefab entries are read through `prefabs`; without
 // one they are an error.
@@ -126,6 +133,7 @@ class SceneCache {
   std::size_t parse_count() const { return parses_; }  // files actually read and checked
 
  private:
+  std::shared_ptr<const Scene> read(const std::string& key, std::vector<std::string>& errors);
   struct Stamp {
     std::filesystem::path path;
     std::filesystem::file_time_type time;
@@ -140,6 +148,9 @@ class SceneCache {
   std::map<std::string, Entry, std::less<>> entries_;
   std::set<std::string, std::less<>> reading_;       // files being read, to catch a prefab loop
   std::vector<std::vector<Stamp>> reading_stack_;    // the prefabs each file being read included
+  // Files that failed during the load going on, with their errors: a prefab inserted many times
+  // over is read once, however it fails.
+  std::map<std::string, std::vector<std::string>, std::less<>> failed_;
   std::size_t parses_ = 0;
 };
 

@@ -104,6 +104,20 @@ bool load_into(World& world, std::string_view text, const std::string& file_name
 
 std::shared_ptr<const Scene> SceneCache::get(const std::string& file, std::vector<std::string>& errors) {
   const std::string key = fs::path(file).lexically_normal().generic_string();
+  if (auto it = failed_.find(key); it != failed_.end()) {
+    errors.insert(errors.end(), it->second.begin(), it->second.end());
+    return nullptr;
+  }
+  const bool outermost = reading_.empty();
+  const std::size_t errors_before = errors.size();
+  std::shared_ptr<const Scene> scene = read(key, errors);
+  if (outermost) failed_.clear();
+  else if (!scene && !reading_.count(key))
+    failed_[key].assign(errors.begin() + static_cast<std::ptrdiff_t>(errors_before), errors.end());
+  return scene;
+}
+
+std::shared_ptr<const Scene> SceneCache::read(const std::string& key, std::vector<std::string>& errors) {
   const fs::path full = scenes_dir_ / key;
   std::error_code time_error, size_error;
   const auto stamp = fs::last_write_time(full, time_error);

@@ -242,6 +242,17 @@ Value shift_placeholders(const Value& v, std::size_t objects, std::size_t compon
   return v;
 }
 
+// Field values (a list's items each) and event bindings of a scene: with its objects and
+// components, the parts it is counted in.
+std::size_t values_of(const Scene& scene) {
+  std::size_t n = 0;
+  for (const ComponentDesc& c : scene.components) {
+    for (const FieldDesc& f : c.fields) n += 1 + (f.value.is<ValueList>() ? f.value.as<ValueList>().size() : 0);
+    for (const EventDesc& e : c.events) n += e.bindings.size();
+  }
+  return n;
+}
+
 struct Located {
   int line = 0, column = 0;
   std::size_t order = 0;
@@ -535,6 +546,11 @@ class Checker {
       return;
     }
     if (!given.name) error(n, "an object needs a name");
+    if (scene_->objects.size() >= max_scene_objects) {
+      if (!said_too_many_) error(n, "the scene holds more than the {} objects a scene may expand to", max_scene_objects);
+      said_too_many_ = true;
+      return;
+    }
     const auto index = static_cast<std::uint32_t>(scene_->objects.size());
     d.first_component = static_cast<std::uint32_t>(scene_->components.size());
     scene_->objects.push_back(std::move(d));
@@ -567,10 +583,32 @@ class Checker {
     std::vector<std::string> inner;
     std::shared_ptr<const Scene> prefab = prefabs_->get(*file, inner);
     if (!prefab) {
+      // Its errors once; a prefab used many times over would otherwise repeat them at each use.
+      if (!failed_prefabs_.insert(*file).second) {
+        error(entry, "prefab '{}' cannot be used (its errors are listed above)", *file);
+        return;
+      }
       error(entry, "prefab '{}' cannot be used:", *file);
       for (std::string& line : inner) errors_.push_back({entry.line, entry.column, errors_.size(), "  " + line});
       return;
     }
+    const std::size_t objects_now = scene_->objects.size();
+    if (objects_now + prefab->objects.size() > max_scene_objects) {
+      error(entry, "prefab '{}' adds {} objects to the {} before it, past the {} a scene may expand to", *file,
+            prefab->objects.size(), objects_now, max_scene_objects);
+      return;
+    }
+    const std::size_t prefab_values = values_of(*prefab);
+    const std::size_t parts_now = objects_now + scene_->components.size() + values_;
+    const std::size_t prefab_parts = prefab->objects.size() + prefab->components.size() + prefab_values;
+    if (parts_now + prefab_parts > max_scene_parts) {
+      error(entry,
+            "prefab '{}' adds {} parts (objects, components, values) to the {} before it, past the {} a scene may "
+            "expand to",
+            *file, prefab_parts, parts_now, max_scene_parts);
+      return;
+    }
+    values_ += prefab_values;
     std::size_t roots = std::count_if(prefab->objects.begin(), prefab->objects.end(),
                                       [](const ObjectDesc& o) { return o.parent < 0; });
     if (roots != 1) {
@@ -699,6 +737,7 @@ class Checker {
         }
         if (!good) return;
       }
+      values_ += 1 + items.size();
       c.fields.push_back({&f, Value(std::move(items)), false});
       return;
     }
@@ -948,6 +987,9 @@ class Checker {
   std::vector<bool> broken_;  // per object: a component already reported as unusable
   std::vector<PendingField> pending_fields_;
   std::vector<PendingBinding> pending_bindings_;
+  std::set<std::string, std::less<>> failed_prefabs_;  // reported in full at their first entry
+  std::size_t values_ = 0;                              // field values and bindings so far
+  bool said_too_many_ = false;
   struct PathHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

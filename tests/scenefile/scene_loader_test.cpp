@@ -239,6 +239,51 @@ TEST_F(Content, BadPrefabsAreReportedAtTheEntry) {
                         "text.yaml:2:14: prefab 'prefabs/two.yaml' cannot be read here (no scenes folder to read it from)"});
 }
 
+// A few small files that insert each other ten times over: level N would expand to 11^N-ish
+// objects. The load stops where a scene crosses its limit and says which file that is.
+TEST_F(Content, PrefabsThatFanOutAreStoppedAtTheFileThatCrossesTheLimit) {
+  std::string numbers;  // a leaf of few objects and many values
+  for (int i = 0; i < 2000; ++i) numbers += i ? ", 0" : "0";
+  struct Case {
+    std::string leaf;  // level 0's root object
+    int crossing_level;
+    std::string crossing;  // the message at the level that crosses a limit, after its position
+  };
+  const Case cases[] = {
+      {"objects:\n  - name: Leaf\n", 5,
+       "prefab 'prefabs/level4.yaml' adds 11111 objects to the 100000 before it, past the 100000 a scene may expand to"},
+      {"objects:\n  - name: Leaf\n    components:\n      - type: TestWidget\n        numbers: [" + numbers + "]\n", 3,
+       "prefab 'prefabs/level2.yaml' adds 200311 parts (objects, components, values) to the 801245 before it, past "
+       "the 1000000 a scene may expand to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crossing);
+    write("prefabs/level0.yaml", c.leaf);
+    for (int level = 1; level <= 7; ++level) {
+      std::string text = "objects:\n  - name: Level" + std::to_string(level) + "\n    children:\n";
+      for (int i = 0; i < 10; ++i)
+        text += "      - {prefab: prefabs/level" + std::to_string(level - 1) + ".yaml, name: C" + std::to_string(i) + "}\n";
+      write("prefabs/level" + std::to_string(level) + ".yaml", text);
+    }
+    sf::SceneCache cache(scenes());
+    std::vector<std::string> errors;
+    EXPECT_EQ(cache.get("prefabs/level7.yaml", errors), nullptr);
+    EXPECT_LE(cache.parse_count(), 8u) << "each file is read once, however often it is inserted";
+    EXPECT_LT(errors.size(), 100u) << "a failed prefab's errors are not repeated at each use";
+    // Nested under the entries that included it, two spaces a level.
+    const std::string at = std::string(2 * (7 - c.crossing_level), ' ') + scenes().string() + "/prefabs/level" +
+                           std::to_string(c.crossing_level) + ".yaml:";
+    const auto found = std::find_if(errors.begin(), errors.end(), [&](const std::string& e) {
+      return e.rfind(at, 0) == 0 && e.find(c.crossing) != std::string::npos;
+    });
+    EXPECT_NE(found, errors.end()) << testing::PrintToString(errors);
+    errors.clear();
+    EXPECT_NE(sf::SceneCache(scenes()).get("prefabs/level" + std::to_string(c.crossing_level - 1) + ".yaml", errors),
+              nullptr)
+        << "the level below is within the limits: " << testing::PrintToString(errors);
+  }
+}
+
 // ---------------------------------------------------------------- build order and checks
 
 TEST_F(Content, TheBuildOrderListsScenesInOrder) {
