@@ -30,13 +30,18 @@ class AdService {
   virtual void show_rewarded_video(Callback reward, Callback not_available) = 0;
   virtual void show_rewarded_video_with_loading(Callback reward, Callback not_available) = 0;
 
-  // Every call in order: "hide-all", "show N", "hide N", "interstitial", "rewarded", "rewarded-loading".
+  // The most recent calls, oldest first: "hide-all", "show N", "hide N", "interstitial", "rewarded",
+  // "rewarded-loading". A long run keeps the last kRecentCalls only.
+  static constexpr std::size_t kRecentCalls = 1000;
   const std::vector<std::string>& calls() const { return calls_; }
   void clear_calls() { calls_.clear(); }
   Fill fill;
 
  protected:
-  void record(std::string call) { calls_.push_back(std::move(call)); }
+  void record(std::string call) {
+    if (calls_.size() == kRecentCalls) calls_.erase(calls_.begin());  // calls are few a minute: cheap
+    calls_.push_back(std::move(call));
+  }
 
  private:
   std::vector<std::string> calls_;

@@ -44,6 +44,14 @@ TEST_F(HouseAds, BannersShowInTheirSlotsAndCallsAreListedInOrder) {
   EXPECT_LT(left.y, 20);
 }
 
+TEST_F(HouseAds, ALongRunKeepsOnlyTheRecentCalls) {
+  const std::size_t total = adservice::AdService::kRecentCalls + 500;
+  for (std::size_t i = 0; i < total; ++i) house->hide_banner(static_cast<int>(i));
+  ASSERT_EQ(house->calls().size(), adservice::AdService::kRecentCalls);
+  EXPECT_EQ(house->calls().front(), "hide 500") << "the oldest go first";
+  EXPECT_EQ(house->calls().back(), "hide " + std::to_string(total - 1));
+}
+
 TEST_F(HouseAds, InterstitialCardStaysUntilThePlayerClosesIt) {
   house->fill.interstitial = adservice::InterstitialFill::none;
   house->show_interstitial();
