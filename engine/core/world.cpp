@@ -358,6 +358,12 @@ GameObject* World::spawn(const GameObject& original, Vec3 position, Quat rotatio
 }
 
 GameObject* World::spawn(const GameObject& original, GameObject* parent) {
+  // A copy placed inside its own template would be copied again as it grows, without end.
+  for (const GameObject* p = parent; p; p = p->parent_)
+    if (p == &original) {
+      log::error("{}: cannot spawn a copy inside itself ({})", original.path(), parent->path());
+      return nullptr;
+    }
   begin_construction();
   IdMap object_map, component_map;
   std::vector<std::pair<const Component*, Component*>> pairs;

@@ -68,6 +68,7 @@ class World {
   }
   // Deep copy of `original`'s hierarchy and components; references into the copy are remapped.
   // The copy takes the original's world pose, or the one given, before it is activated.
+  // Refused (nothing made, an error logged) when `parent` is the original or inside it.
   GameObject* spawn(const GameObject& original, GameObject* parent = nullptr);
   GameObject* spawn(const GameObject& original, Vec3 position, Quat rotation);
   void destroy(GameObject* object);  // at the end of the frame

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/log.h"
 #include "probe.h"
 
 using engine::GameObject;
@@ -106,6 +107,26 @@ TEST_F(Scenes, SpawnDeepCopiesAndRemapsReferencesInsideTheCopy) {
   ctop->onPoke.fire();
   EXPECT_EQ(journal(), std::vector<std::string>{"probe.poke"});
   EXPECT_EQ(tpl->child("Wheel")->get<Probe>()->label, "probe") << "the original is untouched";
+}
+
+TEST_F(Scenes, SpawnInsideItsOwnTemplateIsRefused) {
+  world.load_now(1);
+  GameObject* tpl = world.create_object("Template");
+  GameObject* wheel = world.create_object("Wheel", tpl);
+  GameObject* hub = world.create_object("Hub", wheel);
+  for (GameObject* into : {tpl, wheel, hub}) {
+    const std::size_t before = world.object_count();
+    engine::log::clear_capture();
+    EXPECT_EQ(world.spawn(*tpl, into), nullptr) << into->path();
+    EXPECT_EQ(world.object_count(), before) << into->path();
+    ASSERT_FALSE(engine::log::captured().empty());
+    EXPECT_NE(engine::log::captured().back().find("inside itself"), std::string::npos);
+  }
+  // Beside itself, under its own parent, is fine.
+  GameObject* copy = world.spawn(*wheel, tpl);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->parent(), tpl);
+  EXPECT_NE(copy->child("Hub"), nullptr);
 }
 
 TEST_F(Scenes, PhysicsStepsRunFromAnAccumulatorWithACap) {
