@@ -23,6 +23,7 @@ class World;
 struct TypeInfo;
 class Sequence;
 struct SequenceHandle;
+struct SequenceEntry;
 
 class Component {
  public:
@@ -79,7 +80,7 @@ class Component {
   bool destroy_pending_ = false;
   std::uint32_t tick_slots_[3] = {~0u, ~0u, ~0u};
   std::uint32_t start_slot_ = ~0u;
-  std::uint32_t sequences_ = 0;  // live sequences it owns
+  SequenceEntry* sequences_ = nullptr;  // the live sequences it owns, linked through their entries
 };
 
 struct Transform {

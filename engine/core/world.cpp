@@ -13,15 +13,18 @@ World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;  // sums of frame steps must not miss a wait by a rounding
 }  // namespace
 
-struct World::SequenceEntry {
+struct SequenceEntry {
   Sequence::Handle handle;
   Id owner;  // component
   Id self;
+  // The owner's live sequences, newest first, so ending them costs only their number.
+  SequenceEntry* prev_of_owner = nullptr;
+  SequenceEntry* next_of_owner = nullptr;
+  bool linked = false;
   bool running = false;
   bool cancelled = false;
   bool done = false;
 };
-
 
 World* World::current() { return g_current; }
 
@@ -238,7 +241,7 @@ void World::flush_destroys() {
 void World::destroy_component_now(Component& c) {
   GameObject& o = *c.object_;
   if (c.live_) disable_component(c);
-  stop_sequences_of(c);
+  release_sequences_of(c);
   if (c.created_) c.on_destroyed();
   for_each_system([&](System& s) { s.component_destroyed(c); });
   components_.erase(c.id_);
@@ -255,7 +258,7 @@ void World::destroy_now(GameObject& o) {
   std::vector<GameObject*> kids = o.children_;
   for (GameObject* k : kids) destroy_now(*k);
   for (auto& c : o.components_) {
-    stop_sequences_of(*c);
+    release_sequences_of(*c);
     if (c->created_) c->on_destroyed();
     for_each_system([&](System& s) { s.component_destroyed(*c); });
     components_.erase(c->id_);
@@ -415,7 +418,11 @@ SequenceHandle World::start_sequence(Component& owner, Sequence sequence) {
   SequenceEntry& e = *entry;
   e.self = sequence_ids_.insert(&e);
   sequences_.push_back(std::move(entry));
-  ++owner.sequences_;
+  e.next_of_owner = owner.sequences_;
+  if (e.next_of_owner) e.next_of_owner->prev_of_owner = &e;
+  owner.sequences_ = &e;
+  e.linked = true;
+  ++live_sequence_count_;
   SequenceHandle handle{e.self};
   resume(e);
   return handle;
@@ -425,13 +432,28 @@ void World::resume(SequenceEntry& e) {
   e.running = true;
   e.handle.resume();
   e.running = false;
-  if (e.handle.done() || e.cancelled) {
-    e.handle.destroy();
-    e.handle = {};
-    e.done = true;
-    sequence_ids_.erase(e.self);
-    if (Component* owner = components_.get(e.owner)) --owner->sequences_;
+  if (e.handle.done() || e.cancelled) finish(e);
+}
+
+void World::finish(SequenceEntry& e) {
+  e.handle.destroy();
+  e.handle = {};
+  e.done = true;
+  sequence_ids_.erase(e.self);
+  unlink_from_owner(e);
+  --live_sequence_count_;
+}
+
+void World::unlink_from_owner(SequenceEntry& e) {
+  if (!e.linked) return;
+  e.linked = false;
+  if (e.next_of_owner) e.next_of_owner->prev_of_owner = e.prev_of_owner;
+  if (e.prev_of_owner) {
+    e.prev_of_owner->next_of_owner = e.next_of_owner;
+  } else if (Component* owner = components_.get(e.owner)) {
+    owner->sequences_ = e.next_of_owner;
   }
+  e.prev_of_owner = e.next_of_owner = nullptr;
 }
 
 void World::stop_sequence(SequenceHandle handle) {
@@ -441,17 +463,22 @@ void World::stop_sequence(SequenceHandle handle) {
     e->cancelled = true;  // ends at its next wait
     return;
   }
-  e->handle.destroy();
-  e->handle = {};
-  e->done = true;
-  sequence_ids_.erase(e->self);
-  if (Component* owner = components_.get(e->owner)) --owner->sequences_;
+  finish(*e);
 }
 
 void World::stop_sequences_of(const Component& owner) {
-  if (owner.sequences_ == 0) return;
-  for (auto& e : sequences_)
-    if (!e->done && e->owner == owner.id_) stop_sequence({e->self});
+  if (!owner.sequences_) return;
+  if (!owner.sequences_->next_of_owner) return stop_sequence({owner.sequences_->self});
+  // In start order (the list is newest first); a stop may run code that starts or stops others.
+  std::vector<Id> ids;
+  for (SequenceEntry* e = owner.sequences_; e; e = e->next_of_owner) ids.push_back(e->self);
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) stop_sequence({*it});
+}
+
+void World::release_sequences_of(Component& owner) {
+  stop_sequences_of(owner);
+  // One still running (it destroyed its own owner) ends at its next wait, with no owner to unlink.
+  while (SequenceEntry* e = owner.sequences_) unlink_from_owner(*e);
 }
 
 void World::end_sequences_of_object(const GameObject& o) {
@@ -463,11 +490,7 @@ bool World::sequence_running(SequenceHandle handle) const {
   return e && !e->done && !e->cancelled;
 }
 
-std::size_t World::live_sequences() const {
-  std::size_t n = 0;
-  for (auto& e : sequences_) n += !e->done;
-  return n;
-}
+std::size_t World::live_sequences() const { return live_sequence_count_; }
 
 void World::invoke(Component& target, std::string_view handler, double scaled_seconds) {
   if (!target.type_->handler(handler)) {

@@ -157,7 +157,6 @@ class World {
 
  private:
   friend class GameObject;
-  struct SequenceEntry;
   struct InvokeEntry {
     Id target;
     std::string handler;
@@ -180,7 +179,10 @@ class World {
   void destroy_component_now(Component& c);
   void perform_load(int build_index);
   void end_sequences_of_object(const GameObject& o);
+  void release_sequences_of(Component& owner);
   void resume(SequenceEntry& e);
+  void finish(SequenceEntry& e);
+  void unlink_from_owner(SequenceEntry& e);
   // By index: a system made during the pass (the first Car in a trigger callback) joins safely.
   template <typename F>
   void for_each_system(F&& f) {
@@ -204,6 +206,7 @@ class World {
 
   std::vector<std::unique_ptr<SequenceEntry>> sequences_;  // in start order
   SlotTable<SequenceEntry> sequence_ids_;
+  std::size_t live_sequence_count_ = 0;
   std::vector<InvokeEntry> invokes_;
 
   std::vector<SceneEntry> build_order_;

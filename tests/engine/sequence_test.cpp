@@ -174,6 +174,46 @@ TEST_F(Sequences, DelayedCallsFireAfterScaledTimeAndSurviveDeactivation) {
   EXPECT_EQ(world.pending_invokes(), 0u);
 }
 
+TEST_F(Sequences, EachOwnerEndsOnlyItsOwnSequences) {
+  Probe* other = world.create_object("Other")->add<Probe>();
+  other->label = "o";
+  // Interleaved starts, so the owners' sequences sit between each other's.
+  auto p1 = probe->start(probe->steps());
+  auto o1 = other->start(other->steps());
+  auto p2 = probe->start(probe->steps());
+  auto o2 = other->start(other->steps());
+  auto p3 = probe->start(probe->steps());
+  probe->stop(p2);  // one from the middle of the owner's list first
+  EXPECT_EQ(world.live_sequences(), 4u);
+  probe->stop_all_sequences();
+  for (auto h : {p1, p2, p3}) EXPECT_FALSE(world.sequence_running(h));
+  for (auto h : {o1, o2}) EXPECT_TRUE(world.sequence_running(h));
+  EXPECT_EQ(world.live_sequences(), 2u);
+  // The owner starts again after ending all of its own.
+  auto p4 = probe->start(probe->steps());
+  other->object().set_active(false);
+  EXPECT_FALSE(world.sequence_running(o1));
+  EXPECT_FALSE(world.sequence_running(o2));
+  EXPECT_TRUE(world.sequence_running(p4));
+  EXPECT_EQ(frames_until("p.step2"), 60);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "o.step2"), 0);
+}
+
+TEST_F(Sequences, ASequenceThatReplacesItsOwnSceneEndsAtItsNextWait) {
+  world.set_build_order({{"A", "", [](World& w) { w.create_object("InA"); }}});
+  probe->start([](Probe& p) -> engine::Sequence {
+    auto& w = p.object().world();
+    p.start(p.steps());  // a sibling sequence of the same owner, ended with it
+    w.load_now(0);       // destroys the owner while this sequence runs
+    co_await engine::next_frame();
+    journal().push_back("never");
+  }(*probe));
+  EXPECT_EQ(world.find_path("/Holder"), nullptr);
+  run_frames(world, 3);
+  EXPECT_EQ(world.live_sequences(), 0u);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "never"), 0);
+}
+
 TEST_F(Sequences, StartingOnAnInactiveObjectIsRefused) {
   holder->set_active(false);
   EXPECT_FALSE(probe->start(probe->steps()));
