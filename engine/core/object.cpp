@@ -44,6 +44,30 @@ void Component::invoke(std::string_view handler_name, double seconds) {
   object_->world().invoke(*this, handler_name, seconds);
 }
 
+// ---------------------------------------------------------------- ObjectList
+
+void ObjectList::add(GameObject& o) {
+  o.list_slot_ = static_cast<std::uint32_t>(slots_.size());
+  slots_.push_back(&o);
+}
+
+void ObjectList::remove(GameObject& o) {
+  if (o.list_slot_ >= slots_.size() || slots_[o.list_slot_] != &o) return;
+  slots_[o.list_slot_] = nullptr;
+  ++holes_;
+}
+
+void ObjectList::close_up() const {
+  std::size_t out = 0;
+  for (GameObject* o : slots_) {
+    if (!o) continue;
+    o->list_slot_ = static_cast<std::uint32_t>(out);
+    slots_[out++] = o;
+  }
+  slots_.resize(out);
+  holes_ = 0;
+}
+
 // ---------------------------------------------------------------- GameObject
 
 GameObject::~GameObject() = default;
@@ -61,8 +85,8 @@ void GameObject::set_active(bool on) {
 }
 
 GameObject* GameObject::child(std::string_view name) const {
-  for (GameObject* c : children_)
-    if (c->name_ == name) return c;
+  for (GameObject* c : children_.slots())
+    if (c && c->name_ == name) return c;
   return nullptr;
 }
 
@@ -86,10 +110,9 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     }
   Vec3 pos = position();
   Quat rot = rotation();
-  auto& old_list = parent_ ? parent_->children_ : world_->roots_;
-  std::erase(old_list, this);
+  (parent_ ? parent_->children_ : world_->roots_).remove(*this);
   parent_ = parent;
-  (parent_ ? parent_->children_ : world_->roots_).push_back(this);
+  (parent_ ? parent_->children_ : world_->roots_).add(*this);
   if (keep_world_pose) set_pose(pos, rot);
   if (!world_->constructing()) update_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
 }

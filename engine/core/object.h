@@ -83,6 +83,27 @@ class Component {
   SequenceEntry* sequences_ = nullptr;  // the live sequences it owns, linked through their entries
 };
 
+// An object's children, or the world's roots, in order. Removing one clears its slot (found
+// through the object) and the list closes up on the next read, so tearing down many siblings
+// stays linear.
+class ObjectList {
+ public:
+  const std::vector<GameObject*>& items() const {
+    if (holes_) close_up();
+    return slots_;
+  }
+  bool empty() const { return slots_.size() == holes_; }
+  void add(GameObject& o);
+  void remove(GameObject& o);
+  // The slots as they are, a removed one null: for walks that remove as they go.
+  const std::vector<GameObject*>& slots() const { return slots_; }
+
+ private:
+  void close_up() const;
+  mutable std::vector<GameObject*> slots_;
+  mutable std::size_t holes_ = 0;
+};
+
 struct Transform {
   Vec3 position;  // local
   Quat rotation;  // local
@@ -108,7 +129,7 @@ class GameObject {
   void set_active(bool on);
 
   GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  const std::vector<GameObject*>& children() const { return children_.items(); }
   GameObject* child(std::string_view name) const;
   GameObject* find(std::string_view relative_path) const;  // "A/B/C"
   void set_parent(GameObject* parent, bool keep_world_pose = true);
@@ -154,6 +175,7 @@ class GameObject {
  private:
   friend class World;
   friend class Component;
+  friend class ObjectList;
   explicit GameObject(World& world) : world_(&world) {}
   Component* attach(std::unique_ptr<Component> c, const TypeInfo& type);
   void update_active_in_hierarchy(bool parent_active);
@@ -167,7 +189,8 @@ class GameObject {
   bool persistent_ = false;
   bool destroy_pending_ = false;
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
+  ObjectList children_;
+  std::uint32_t list_slot_ = 0;  // where it sits in its parent's children or the roots
   std::vector<std::unique_ptr<Component>> components_;
   Transform local_;
   std::uint64_t load_serial_ = 0;  // which scene load brought it

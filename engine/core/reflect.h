@@ -333,7 +333,7 @@ template <typename T>
 T* GameObject::get_in_children(bool include_inactive) const {
   if (!include_inactive && !active_in_hierarchy_) return nullptr;
   if (T* own = get<T>()) return own;
-  for (GameObject* c : children_)
+  for (GameObject* c : children())
     if (T* found = c->get_in_children<T>(include_inactive)) return found;
   return nullptr;
 }

@@ -32,8 +32,9 @@ World::World() : previous_(g_current) { g_current = this; }
 
 World::~World() {
   // Objects first: their disable callbacks may still stop sequences; then whatever is left.
-  std::vector<GameObject*> roots = roots_;
-  for (GameObject* r : roots) destroy_now(*r);
+  // By id: a destroy callback may have moved one root under another, already gone.
+  for (Id id : root_ids())
+    if (GameObject* r = objects_.get(id)) destroy_now(*r);
   for (auto& e : sequences_)
     if (!e->done && e->handle) e->handle.destroy();
   sequences_.clear();
@@ -51,7 +52,7 @@ GameObject* World::create_object(std::string name, GameObject* parent) {
   o->load_serial_ = load_serial_;
   ++object_count_;
   o->parent_ = parent;
-  (parent ? parent->children_ : roots_).push_back(o);
+  (parent ? parent->children_ : roots_).add(*o);
   if (constructing()) {
     o->construction_ = construction_batch_;
     if (!parent || parent->construction_ != construction_batch_) constructed_.push_back(o->id_);
@@ -97,7 +98,7 @@ void World::propagate_active(GameObject& o, bool parent_active) {
     deliver_disabled(o);
   }
   if (o.active_in_hierarchy_ != now) return;  // a callback flipped it back and propagated already
-  std::vector<GameObject*> kids = o.children_;
+  std::vector<GameObject*> kids = o.children_.items();
   for (GameObject* k : kids)
     if (k->parent_ == &o) propagate_active(*k, o.active_in_hierarchy_);
 }
@@ -255,7 +256,7 @@ void World::destroy_now(GameObject& o) {
     o.active_self_ = false;
     propagate_active(o, false);
   }
-  std::vector<GameObject*> kids = o.children_;
+  std::vector<GameObject*> kids = o.children_.items();
   for (GameObject* k : kids) destroy_now(*k);
   for (auto& c : o.components_) {
     release_sequences_of(*c);
@@ -263,10 +264,17 @@ void World::destroy_now(GameObject& o) {
     for_each_system([&](System& s) { s.component_destroyed(*c); });
     components_.erase(c->id_);
   }
-  std::erase(o.parent_ ? o.parent_->children_ : roots_, &o);
+  (o.parent_ ? o.parent_->children_ : roots_).remove(o);
   objects_.erase(o.id_);
   --object_count_;
   delete &o;
+}
+
+std::vector<Id> World::root_ids() const {
+  std::vector<Id> ids;
+  ids.reserve(roots_.items().size());
+  for (GameObject* r : roots_.items()) ids.push_back(r->id_);
+  return ids;
 }
 
 GameObject* World::find_path(std::string_view path) const {
@@ -274,8 +282,8 @@ GameObject* World::find_path(std::string_view path) const {
   path.remove_prefix(1);
   auto slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  for (GameObject* r : roots_) {
-    if (r->name_ != first) continue;
+  for (GameObject* r : roots_.slots()) {
+    if (!r || r->name_ != first) continue;
     if (slash == std::string_view::npos) return r;
     if (GameObject* found = r->find(path.substr(slash + 1))) return found;
   }
@@ -300,7 +308,7 @@ void all_in(const GameObject& o, const TypeInfo& type, bool inactive, std::vecto
 
 Component* World::find_first(const TypeInfo& type) const {
   if (!type.is_instance) return nullptr;
-  for (GameObject* r : roots_)
+  for (GameObject* r : roots_.items())
     if (Component* c = first_in(*r, type)) return c;
   return nullptr;
 }
@@ -308,7 +316,7 @@ Component* World::find_first(const TypeInfo& type) const {
 std::vector<Component*> World::find_all(const TypeInfo& type, bool include_inactive) const {
   std::vector<Component*> out;
   if (!type.is_instance) return out;
-  for (GameObject* r : roots_) all_in(*r, type, include_inactive, out);
+  for (GameObject* r : roots_.items()) all_in(*r, type, include_inactive, out);
   return out;
 }
 
@@ -383,7 +391,7 @@ GameObject* World::spawn(const GameObject& original, GameObject* parent) {
       component_map.emplace(key_of(c->id_), made->id_);
       pairs.emplace_back(c.get(), made);
     }
-    for (GameObject* k : src.children_) self(self, *k, o);
+    for (GameObject* k : src.children()) self(self, *k, o);
     return o;
   };
   GameObject* top = copy(copy, original, parent);
@@ -614,9 +622,8 @@ void World::perform_load(int build_index) {
     }
   }
   // Replace every object that is not marked to persist.
-  std::vector<GameObject*> old = roots_;
-  for (GameObject* r : old)
-    if (!r->persistent_ && objects_.get(r->id_) == r) destroy_now(*r);
+  for (Id id : root_ids())
+    if (GameObject* r = objects_.get(id); r && !r->parent_ && !r->persistent_) destroy_now(*r);
   flush_destroys();
   ++load_serial_;
   scene_name_ = entry.name;
@@ -648,9 +655,9 @@ void World::notify_focus(bool has_focus) {
     if (!o.active_in_hierarchy_) return;
     for (auto& c : o.components_)
       if (c->live_) live.push_back(c->id_);
-    for (GameObject* k : o.children_) self(self, *k);
+    for (GameObject* k : o.children()) self(self, *k);
   };
-  for (GameObject* r : roots_) gather(gather, *r);
+  for (GameObject* r : roots_.items()) gather(gather, *r);
   for (Id id : live)
     if (Component* c = components_.get(id); c && c->live_) c->on_focus(has_focus);
 }

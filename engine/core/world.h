@@ -76,7 +76,7 @@ class World {
   void mark_persistent(GameObject* object);  // its root survives scene loads
   GameObject* resolve_object(Id id) const { return objects_.get(id); }
   Component* resolve_component(Id id) const { return components_.get(id); }
-  const std::vector<GameObject*>& roots() const { return roots_; }
+  const std::vector<GameObject*>& roots() const { return roots_.items(); }
   GameObject* find_path(std::string_view path) const;  // "/Root/Child"
   // First component of the type on an object active in the hierarchy, in load order.
   Component* find_first(const TypeInfo& type) const;
@@ -176,6 +176,7 @@ class World {
   void resume_due();
   void flush_destroys();
   void destroy_now(GameObject& o);
+  std::vector<Id> root_ids() const;
   void destroy_component_now(Component& c);
   void perform_load(int build_index);
   void end_sequences_of_object(const GameObject& o);
@@ -195,7 +196,7 @@ class World {
   World* previous_;
   SlotTable<GameObject> objects_;
   SlotTable<Component> components_;
-  std::vector<GameObject*> roots_;
+  ObjectList roots_;
   std::size_t object_count_ = 0;
   std::vector<Component*> ticks_[3];  // frame, physics, late; null entries are compacted
   bool ticks_holes_[3] = {false, false, false};
