@@ -1,5 +1,7 @@
 #include "engine/core/object.h"
 
+#include <algorithm>
+
 #include "engine/base/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -73,8 +75,16 @@ void ObjectList::close_up() const {
 GameObject::~GameObject() = default;
 
 std::string GameObject::path() const {
-  std::string p = "/" + name_;
-  for (const GameObject* o = parent_; o; o = o->parent_) p.insert(0, o->name_).insert(0, "/");
+  // Sized first, then filled from the end: one allocation however deep.
+  std::size_t length = 0;
+  for (const GameObject* o = this; o; o = o->parent_) length += o->name_.size() + 1;
+  std::string p(length, '/');
+  std::size_t end = length;
+  for (const GameObject* o = this; o; o = o->parent_) {
+    end -= o->name_.size();
+    std::copy(o->name_.begin(), o->name_.end(), p.begin() + static_cast<std::ptrdiff_t>(end));
+    --end;
+  }
   return p;
 }
 
@@ -103,6 +113,10 @@ GameObject* GameObject::find(std::string_view relative_path) const {
 
 void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   if (parent == parent_) return;
+  if (dying_) {
+    log::error("{}: cannot move while it is being destroyed", path());
+    return;
+  }
   for (const GameObject* p = parent; p; p = p->parent_)
     if (p == this) {
       log::error("{}: cannot become a child of its own descendant {}", path(), parent->path());
@@ -113,15 +127,26 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   (parent_ ? parent_->children_ : world_->roots_).remove(*this);
   parent_ = parent;
   (parent_ ? parent_->children_ : world_->roots_).add(*this);
+  if (parent_ && parent_->dying_) world_->mark_dying(*this);  // goes with its new parent
   if (keep_world_pose) set_pose(pos, rot);
   if (!world_->constructing()) update_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 
 GameObject::WorldPose GameObject::world_pose() const {
-  // Fold from the top down: world = parent world * local.
-  const GameObject* chain[64];
+  // Fold from the top down: world = parent world * local. Deep chains (scene files allow 200
+  // levels) take a buffer of their own.
+  constexpr int kShallow = 64;
   int depth = 0;
-  for (const GameObject* o = this; o && depth < 64; o = o->parent_) chain[depth++] = o;
+  for (const GameObject* o = this; o; o = o->parent_) ++depth;
+  const GameObject* shallow[kShallow];
+  std::vector<const GameObject*> deep;
+  const GameObject** chain = shallow;
+  if (depth > kShallow) {
+    deep.resize(static_cast<std::size_t>(depth));
+    chain = deep.data();
+  }
+  int at = 0;
+  for (const GameObject* o = this; o; o = o->parent_) chain[at++] = o;
   WorldPose w;
   for (int i = depth - 1; i >= 0; --i) {
     const Transform& l = chain[i]->local_;

@@ -188,6 +188,7 @@ class GameObject {
   bool active_in_hierarchy_ = false;
   bool persistent_ = false;
   bool destroy_pending_ = false;
+  bool dying_ = false;  // its destruction has begun: it cannot move or become active again
   GameObject* parent_ = nullptr;
   ObjectList children_;
   std::uint32_t list_slot_ = 0;  // where it sits in its parent's children or the roots

@@ -9,7 +9,11 @@
 
 namespace engine {
 namespace {
-World* g_current = nullptr;
+// Live worlds, the current one last: one going away out of order never leaves current() dangling.
+std::vector<World*>& live_worlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
 constexpr double kTimeEpsilon = 1e-9;  // sums of frame steps must not miss a wait by a rounding
 }  // namespace
 
@@ -26,11 +30,14 @@ struct SequenceEntry {
   bool done = false;
 };
 
-World* World::current() { return g_current; }
+World* World::current() { return live_worlds().empty() ? nullptr : live_worlds().back(); }
 
-World::World() : previous_(g_current) { g_current = this; }
+World::World() { live_worlds().push_back(this); }
 
 World::~World() {
+  // Current while it tears down, so the callbacks of its scripts reach it.
+  std::erase(live_worlds(), this);
+  live_worlds().push_back(this);
   // Objects first: their disable callbacks may still stop sequences; then whatever is left.
   // By id: a destroy callback may have moved one root under another, already gone.
   for (Id id : root_ids())
@@ -40,7 +47,7 @@ World::~World() {
   sequences_.clear();
   systems_.clear();
   owned_systems_.clear();
-  g_current = previous_;
+  std::erase(live_worlds(), this);
 }
 
 // ---------------------------------------------------------------- objects
@@ -52,6 +59,7 @@ GameObject* World::create_object(std::string name, GameObject* parent) {
   o->load_serial_ = load_serial_;
   ++object_count_;
   o->parent_ = parent;
+  o->dying_ = parent && parent->dying_;
   (parent ? parent->children_ : roots_).add(*o);
   if (constructing()) {
     o->construction_ = construction_batch_;
@@ -89,7 +97,7 @@ void World::attach_component(GameObject& o, Component& c) {
 }
 
 void World::propagate_active(GameObject& o, bool parent_active) {
-  bool now = parent_active && o.active_self_;
+  bool now = parent_active && o.active_self_ && !o.dying_;
   if (now == o.active_in_hierarchy_) return;
   o.active_in_hierarchy_ = now;
   if (now) {
@@ -251,23 +259,41 @@ void World::destroy_component_now(Component& c) {
 }
 
 void World::destroy_now(GameObject& o) {
+  if (!o.dying_) mark_dying(o);
   // Off the hierarchy first, with the disable callbacks, then destroyed children first.
   if (o.active_in_hierarchy_) {
     o.active_self_ = false;
     propagate_active(o, false);
   }
-  std::vector<GameObject*> kids = o.children_.items();
-  for (GameObject* k : kids) destroy_now(*k);
-  for (auto& c : o.components_) {
-    release_sequences_of(*c);
-    if (c->created_) c->on_destroyed();
-    for_each_system([&](System& s) { s.component_destroyed(*c); });
-    components_.erase(c->id_);
+  destroy_children(o);
+  // By index: a destroy callback may add a component (never created, the object being inactive).
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    release_sequences_of(c);
+    if (c.created_) c.on_destroyed();
+    for_each_system([&](System& s) { s.component_destroyed(c); });
+    components_.erase(c.id_);
   }
+  destroy_children(o);  // made under it by its own destroy callbacks
   (o.parent_ ? o.parent_->children_ : roots_).remove(o);
   objects_.erase(o.id_);
   --object_count_;
   delete &o;
+}
+
+void World::mark_dying(GameObject& o) {
+  // The whole subtree at once, so none of it can come back or leave while the top is disabled.
+  o.dying_ = true;
+  for (GameObject* k : o.children_.slots())
+    if (k) mark_dying(*k);
+}
+
+void World::destroy_children(GameObject& o) {
+  // Children that callbacks make or move under a dying object on the way go the same way. By
+  // index, re-reading the slots: more may be added as it goes.
+  while (!o.children_.empty())
+    for (std::size_t i = 0; i < o.children_.slots().size(); ++i)
+      if (GameObject* k = o.children_.slots()[i]) destroy_now(*k);
 }
 
 std::vector<Id> World::root_ids() const {

@@ -58,7 +58,7 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static World* current();
+  static World* current();  // the most recently made world still alive
 
   // --- objects ---
   GameObject* create_object(std::string name, GameObject* parent = nullptr);
@@ -176,6 +176,8 @@ class World {
   void resume_due();
   void flush_destroys();
   void destroy_now(GameObject& o);
+  void destroy_children(GameObject& o);
+  void mark_dying(GameObject& o);
   std::vector<Id> root_ids() const;
   void destroy_component_now(Component& c);
   void perform_load(int build_index);
@@ -193,7 +195,6 @@ class World {
   using IdMap = std::unordered_map<std::uint64_t, Id>;
   void copy_fields(const Component& from, Component& to, const IdMap& object_map, const IdMap& component_map);
 
-  World* previous_;
   SlotTable<GameObject> objects_;
   SlotTable<Component> components_;
   ObjectList roots_;

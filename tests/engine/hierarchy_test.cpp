@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "probe.h"
+
+using engine::GameObject;
+using engine::World;
+using test::run_frames;
+
+namespace {
+
+std::vector<std::string> names(const std::vector<GameObject*>& list) {
+  std::vector<std::string> out;
+  for (GameObject* o : list) out.push_back(o->name());
+  return out;
+}
+
+TEST(Siblings, RemovalsKeepTheOrderOfWhatStays) {
+  World world;
+  for (const char* n : {"A", "B", "C", "D", "E"}) world.create_object(n);
+  GameObject* a = world.find_path("/A");
+  world.destroy(world.find_path("/B"));
+  world.destroy(world.find_path("/D"));
+  run_frames(world, 1);
+  EXPECT_EQ(names(world.roots()), (std::vector<std::string>{"A", "C", "E"}));
+  world.find_path("/E")->set_parent(a);
+  world.find_path("/C")->set_parent(a);
+  EXPECT_EQ(names(world.roots()), std::vector<std::string>{"A"});
+  EXPECT_EQ(names(a->children()), (std::vector<std::string>{"E", "C"}));
+  a->child("E")->set_parent(nullptr);
+  world.create_object("F", a);
+  EXPECT_EQ(names(a->children()), (std::vector<std::string>{"C", "F"}));
+  EXPECT_EQ(names(world.roots()), (std::vector<std::string>{"A", "E"}));
+  EXPECT_EQ(world.find_path("/A/F"), a->child("F"));
+  EXPECT_EQ(world.object_count(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// From one of its teardown callbacks, makes an object under its own object or its parent, moves
+// a live bystander there, or adds a component to itself.
+class Breeder : public engine::Component {
+ public:
+  enum class What { make_child, move_bystander, add_component };
+  bool on_destroy = false;  // else on disable
+  bool under_parent = false;
+  What what = What::make_child;
+  void on_disable() override {
+    if (!on_destroy) act();
+  }
+  void on_destroyed() override {
+    if (on_destroy) act();
+  }
+  void act() {
+    GameObject* at = under_parent ? object().parent() : &object();
+    World& w = object().world();
+    switch (what) {
+      case What::make_child: w.create_object("Late", at)->add<test::Probe>()->label = "late"; break;
+      case What::move_bystander: w.find_path("/Bystander")->set_parent(at); break;
+      case What::add_component: object().add<test::Probe>()->label = "added"; break;
+    }
+  }
+};
+const engine::Registration<Breeder> breeder_type("TestBreeder", [](auto&) {});
+
+TEST(Teardown, WhatCallbacksMakeUnderADyingObjectGoesWithIt) {
+  using What = Breeder::What;
+  struct Case {
+    const char* what;
+    bool on_destroy;
+    bool under_parent;
+    What act;
+  } cases[] = {
+      {"disable: a child of itself", false, false, What::make_child},
+      {"disable: a child of its parent", false, true, What::make_child},
+      {"disable: a bystander moved under it", false, false, What::move_bystander},
+      {"destroy: a child of itself", true, false, What::make_child},
+      {"destroy: a child of its parent", true, true, What::make_child},
+      {"destroy: a bystander moved under its parent", true, true, What::move_bystander},
+      {"destroy: a component added to itself", true, false, What::add_component},
+  };
+  for (const Case& c : cases) {
+    test::journal().clear();
+    {
+      World world;
+      GameObject* top = world.create_object("Top");
+      GameObject* mid = world.create_object("Mid", top);
+      auto* breeder = mid->add<Breeder>();
+      breeder->on_destroy = c.on_destroy;
+      breeder->under_parent = c.under_parent;
+      breeder->what = c.act;
+      world.create_object("Bystander")->add<test::Probe>()->label = "bystander";
+      world.destroy(top);
+      run_frames(world, 1);
+      const bool moved = c.act == What::move_bystander;
+      EXPECT_EQ(world.object_count(), moved ? 0u : 1u) << c.what;
+      EXPECT_EQ(world.find_path("/Top"), nullptr) << c.what;
+      auto& j = test::journal();
+      EXPECT_EQ(std::count(j.begin(), j.end(), "bystander.destroyed"), moved ? 1 : 0) << c.what;
+      // Made under an inactive (dying) object: never created, so never destroyed either.
+      EXPECT_EQ(std::count(j.begin(), j.end(), "late.created"), 0) << c.what;
+      EXPECT_EQ(std::count(j.begin(), j.end(), "added.created"), 0) << c.what;
+    }
+  }
+}
+
+class Reviver : public engine::Component {
+ public:
+  void on_disable() override {
+    test::journal().push_back("reviver.disabled");
+    object().set_active(true);
+    object().set_parent(nullptr);  // nor can it leave its dying parent
+  }
+  void on_enable() override { test::journal().push_back("reviver.enabled"); }
+  void on_destroyed() override { test::journal().push_back("reviver.destroyed"); }
+};
+const engine::Registration<Reviver> reviver_type("TestReviver", [](auto&) {});
+
+TEST(Teardown, ADyingObjectCannotComeBack) {
+  World world;
+  GameObject* top = world.create_object("Top");
+  world.create_object("Kid", top)->add<Reviver>();
+  test::journal().clear();
+  world.destroy(top);
+  run_frames(world, 1);
+  EXPECT_EQ(test::journal(), (std::vector<std::string>{"reviver.disabled", "reviver.destroyed"}));
+  EXPECT_EQ(world.object_count(), 0u);
+}
+
+// Notes whether the world it lives in is the current one while it is torn down.
+class Witness : public engine::Component {
+ public:
+  static inline int saw_its_world = 0;
+  void on_destroyed() override { saw_its_world += engine::World::current() == &object().world(); }
+};
+const engine::Registration<Witness> witness_type("TestWitness", [](auto&) {});
+
+TEST(Teardown, TheCurrentWorldIsAlwaysALiveOne) {
+  World* before = World::current();
+  auto a = std::make_unique<World>();
+  auto b = std::make_unique<World>();
+  a->create_object("InA")->add<Witness>();
+  EXPECT_EQ(World::current(), b.get());
+  Witness::saw_its_world = 0;
+  a.reset();  // out of order
+  EXPECT_EQ(Witness::saw_its_world, 1) << "a world tearing down is current for its callbacks";
+  EXPECT_EQ(World::current(), b.get());
+  b.reset();
+  EXPECT_EQ(World::current(), before);
+}
+
+TEST(Hierarchy, WorldPoseFollowsEveryAncestorOfADeepChain) {
+  World world;
+  GameObject* at = nullptr;
+  constexpr int kDepth = 200;
+  for (int i = 0; i < kDepth; ++i) {
+    at = world.create_object("L" + std::to_string(i), at);
+    at->local().position = {1, 0, 0};
+  }
+  EXPECT_NEAR(at->position().x, kDepth, 1e-3);
+  at->set_position({0, 2, 0});
+  EXPECT_NEAR(at->local().position.x, 1 - kDepth, 1e-3);
+  EXPECT_NEAR(at->position().y, 2, 1e-3);
+  EXPECT_EQ(at->path().size(), std::string("/L0").size() * 10 + std::string("/L10").size() * 90 +
+                                   std::string("/L100").size() * 100);
+}
+
+}  // namespace
