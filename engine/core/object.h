@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/core/pool.h"
 #include "engine/core/ref.h"
 
 namespace engine {
@@ -30,6 +31,11 @@ class Component {
   virtual ~Component() = default;
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
+  // Pooled (engine/core/pool.h): scripts made together sit together for the frame loop.
+  static void* operator new(std::size_t size) { return pool::allocate_object(size); }
+  static void operator delete(void* block, std::size_t size) { pool::release_object(block, size); }
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* block, std::size_t, std::align_val_t align) { ::operator delete(block, align); }
 
   GameObject& object() const { return *object_; }
   Id id() const { return id_; }
@@ -115,6 +121,8 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
+  static void* operator new(std::size_t size) { return pool::allocate_object(size); }
+  static void operator delete(void* block, std::size_t size) { pool::release_object(block, size); }
 
   Id id() const { return id_; }
   World& world() const { return *world_; }
