@@ -61,8 +61,8 @@ struct City {
     world.frame(1.0 / 60);
   }
   void keep_invokes_pending() {
-    // Delayed calls far enough out that 100 stay pending.
-    while (world.pending_invokes() < 100) spinners[world.pending_invokes()]->invoke("Ping", 3600);
+    // Delayed calls far enough out that 100 stay pending however many frames the benchmark runs.
+    while (world.pending_invokes() < 100) spinners[world.pending_invokes()]->invoke("Ping", 1e9);
   }
 };
 
