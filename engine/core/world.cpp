@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/base/log.h"
-#include "engine/platform/platform.h"
-#include "engine/prefs/prefs_store.h"
+#include "engine/core/service_systems.h"
+#include "engine/core/spawner.h"
 
 namespace engine {
 namespace {
@@ -32,7 +32,7 @@ struct SequenceEntry {
 
 World* World::current() { return live_worlds().empty() ? nullptr : live_worlds().back(); }
 
-World::World() { live_worlds().push_back(this); }
+World::World() : scenes_(*this) { live_worlds().push_back(this); }
 
 World::~World() {
   // Current while it tears down, so the callbacks of its scripts reach it.
@@ -56,7 +56,7 @@ GameObject* World::create_object(std::string name, GameObject* parent) {
   auto* o = new GameObject(*this);
   o->name_ = std::move(name);
   o->id_ = objects_.insert(o);
-  o->load_serial_ = load_serial_;
+  o->load_serial_ = scenes_.load_serial();
   ++object_count_;
   o->parent_ = parent;
   o->dying_ = parent && parent->dying_;
@@ -348,83 +348,10 @@ std::vector<Component*> World::find_all(const TypeInfo& type, bool include_inact
 
 // ---------------------------------------------------------------- spawning
 
-namespace {
-std::uint64_t key_of(Id id) { return (static_cast<std::uint64_t>(id.index) << 32) | id.generation; }
-Id remap(Id id, const std::unordered_map<std::uint64_t, Id>& map) {
-  auto it = map.find(key_of(id));
-  return it == map.end() ? id : it->second;
-}
-Value remap_value(const Value& v, const std::unordered_map<std::uint64_t, Id>& objects,
-                  const std::unordered_map<std::uint64_t, Id>& components) {
-  if (auto* h = v.get_if<ObjectHandle>()) return ObjectHandle{remap(h->id, objects)};
-  if (auto* h = v.get_if<ComponentHandle>()) return ComponentHandle{remap(h->id, components)};
-  if (auto* l = v.get_if<ValueList>()) {
-    ValueList out;
-    for (auto& item : *l) out.push_back(remap_value(item, objects, components));
-    return out;
-  }
-  return v;
-}
-}  // namespace
-
-void World::copy_fields(const Component& from, Component& to, const IdMap& object_map,
-                        const IdMap& component_map) {
-  for (const TypeInfo* t = &from.type(); t; t = t->base) {
-    for (const FieldInfo& f : t->fields) {
-      if (f.events) {
-        EventList* src = f.events(const_cast<Component&>(from));
-        EventList* dst = f.events(to);
-        dst->bindings = src->bindings;
-        for (auto& b : dst->bindings) {
-          b.object.id = remap(b.object.id, object_map);
-          b.component.id = remap(b.component.id, component_map);
-        }
-      } else if (f.set) {
-        f.set(to, remap_value(f.get(from), object_map, component_map));
-      }
-    }
-  }
-}
+GameObject* World::spawn(const GameObject& original, GameObject* parent) { return Spawner(*this).spawn(original, parent); }
 
 GameObject* World::spawn(const GameObject& original, Vec3 position, Quat rotation) {
-  begin_construction();
-  GameObject* copy = spawn(original, nullptr);
-  copy->set_pose(position, rotation);
-  end_construction();
-  return copy;
-}
-
-GameObject* World::spawn(const GameObject& original, GameObject* parent) {
-  // A copy placed inside its own template would be copied again as it grows, without end.
-  for (const GameObject* p = parent; p; p = p->parent_)
-    if (p == &original) {
-      log::error("{}: cannot spawn a copy inside itself ({})", original.path(), parent->path());
-      return nullptr;
-    }
-  begin_construction();
-  IdMap object_map, component_map;
-  std::vector<std::pair<const Component*, Component*>> pairs;
-  auto copy = [&](auto& self, const GameObject& src, GameObject* into) -> GameObject* {
-    GameObject* o = create_object(src.name_, into);
-    o->tag_ = src.tag_;
-    o->active_self_ = src.active_self_;
-    o->local_ = src.local_;
-    object_map.emplace(key_of(src.id_), o->id_);
-    for (auto& c : src.components_) {
-      if (!c->type_->create) continue;
-      Component* made = o->attach(c->type_->create(), *c->type_);
-      made->enabled_ = c->enabled_;
-      component_map.emplace(key_of(c->id_), made->id_);
-      pairs.emplace_back(c.get(), made);
-    }
-    for (GameObject* k : src.children()) self(self, *k, o);
-    return o;
-  };
-  GameObject* top = copy(copy, original, parent);
-  if (!parent) top->set_pose(original.position(), original.rotation());
-  for (auto& [from, to] : pairs) copy_fields(*from, *to, object_map, component_map);
-  end_construction();
-  return top;
+  return Spawner(*this).spawn(original, position, rotation);
 }
 
 // ---------------------------------------------------------------- sequences and delayed calls
@@ -569,7 +496,7 @@ void World::frame(double real_seconds) {
   time_.delta = real_seconds * time_.scale;
   time_.real += real_seconds;
   time_.scaled += time_.delta;
-  if (platform_) platform_->advance_clock(real_seconds);
+  for_each_system([&](System& s) { s.frame_begin(real_seconds); });
 
   run_pending_starts();
   time_.physics_accumulator += time_.delta;
@@ -593,70 +520,17 @@ void World::frame(double real_seconds) {
   for_each_system([&](System& s) { s.render(); });
 
   flush_destroys();
-  for_each_system([&](System& s) { s.frame_end(); });
-  if (prefs_) prefs_->tick(time_.real);
-  if (pending_load_ >= 0) {
-    int index = pending_load_;
-    pending_load_ = -1;
-    perform_load(index);
-  }
+  for_each_system([&](System& s) { s.frame_end(); });  // the store's timed commit among them
+  scenes_.perform_pending();
   if (frame_observer_) frame_observer_();
 }
 
 // ---------------------------------------------------------------- scenes
 
-bool World::request_load(std::string_view name) {
-  for (std::size_t i = 0; i < build_order_.size(); ++i)
-    if (build_order_[i].name == name) {
-      pending_load_ = static_cast<int>(i);
-      return true;
-    }
-  log::error("no scene named \"{}\" in the build order", name);
-  return false;
-}
-
-bool World::request_load(int build_index) {
-  if (build_index < 0 || build_index >= static_cast<int>(build_order_.size())) {
-    log::error("no scene at build index {}", build_index);
-    return false;
-  }
-  pending_load_ = build_index;
-  return true;
-}
-
-void World::load_now(int build_index) {
-  if (build_index < 0 || build_index >= static_cast<int>(build_order_.size())) {
-    log::error("no scene at build index {}", build_index);
-    return;
-  }
-  pending_load_ = -1;
-  perform_load(build_index);
-}
-
-void World::perform_load(int build_index) {
-  const SceneEntry& entry = build_order_[build_index];
-  std::function<void(World&)> build = entry.build;
-  if (!build) {
-    if (!file_loader_) {
-      log::error("scene \"{}\" has a file but no scene file loader is set", entry.name);
-      return;
-    }
-    build = file_loader_(entry.file);
-    if (!build) {
-      log::error("scene \"{}\" not loaded: {} has errors", entry.name, entry.file);
-      return;
-    }
-  }
-  // Replace every object that is not marked to persist.
+void World::destroy_all_but_persistent() {
   for (Id id : root_ids())
     if (GameObject* r = objects_.get(id); r && !r->parent_ && !r->persistent_) destroy_now(*r);
   flush_destroys();
-  ++load_serial_;
-  scene_name_ = entry.name;
-  scene_index_ = build_index;
-  begin_construction();
-  build(*this);
-  end_construction();
 }
 
 void load_scene(std::string_view name) { world().request_load(name); }
@@ -666,16 +540,28 @@ void load_scene(int build_index) { world().request_load(build_index); }
 
 void World::remove_system(System* system) { std::erase(systems_, system); }
 
+void World::set_prefs(PrefsStore* prefs) {
+  if (!store_system_) store_system_ = &system<StoreSystem>();
+  store_system_->set_store(prefs);
+}
+
+PrefsStore* World::prefs() const { return store_system_ ? store_system_->store() : nullptr; }
+
+void World::set_platform(Platform* platform) {
+  if (!platform_system_) platform_system_ = &system<PlatformSystem>();
+  platform_system_->set_platform(platform);
+}
+
+Platform* World::platform() const { return platform_system_ ? platform_system_->platform() : nullptr; }
+
 void World::quit() {
   quitting_ = true;
-  if (prefs_) prefs_->save();
-  if (platform_) platform_->request_quit();
+  for_each_system([](System& s) { s.quit_requested(); });
   if (quit_handler_) quit_handler_();
 }
 
 void World::notify_focus(bool has_focus) {
-  if (!has_focus && prefs_) prefs_->save();
-  if (platform_) platform_->notify_focus(has_focus);
+  for_each_system([&](System& s) { s.focus_changed(has_focus); });
   std::vector<Id> live;
   auto gather = [&](auto& self, const GameObject& o) -> void {
     if (!o.active_in_hierarchy_) return;

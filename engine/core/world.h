@@ -1,6 +1,8 @@
 #pragma once
-// The world: every scene object, the frame loop, scenes and their loads, timed sequences and
-// delayed calls, and the services scripts reach (store, platform, audio volume).
+// The world: every scene object, the frame loop, timed sequences and delayed calls, and the
+// systems that take part in the frame. Spawning (spawner.h) and scene loading (scene_loader.h)
+// have classes of their own that World forwards to; the store and the platform are systems
+// (service_systems.h).
 //
 // Frame order (World::frame):
 //   1. platform events and UI clicks (delivered by the front end before frame())
@@ -23,6 +25,7 @@
 #include "engine/core/object.h"
 #include "engine/core/sequence.h"
 #include "engine/core/reflect.h"
+#include "engine/core/scene_loader.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -30,26 +33,23 @@ namespace engine {
 class PrefsStore;
 class Platform;
 
-// Engine modules that take part in the frame (physics, audio, rendering) plug in as systems.
+class StoreSystem;
+class PlatformSystem;
+
+// Engine modules that take part in the frame (physics, audio, rendering, the device's services)
+// plug in as systems.
 class System {
  public:
   virtual ~System() = default;
+  virtual void frame_begin(double /*real_seconds*/) {}
   virtual void physics_step(double /*step_seconds*/) {}
   virtual void frame_end() {}
   virtual void render() {}
   virtual void object_deactivated(GameObject&) {}
   virtual void component_destroyed(Component&) {}
+  virtual void quit_requested() {}
+  virtual void focus_changed(bool /*has_focus*/) {}
 };
-
-struct SceneEntry {
-  std::string name;
-  std::string file;                          // scene file, or
-  std::function<void(World&)> build;         // built in code (tests, benchmarks)
-};
-
-// Reads and checks a scene file; returns what builds it into the world, or nothing (having logged
-// every error) when the file cannot be used. The current scene stays when a file fails.
-using SceneFileLoader = std::function<std::function<void(World&)>(const std::string& file)>;
 
 class World {
  public:
@@ -68,7 +68,8 @@ class World {
   }
   // Deep copy of `original`'s hierarchy and components; references into the copy are remapped.
   // The copy takes the original's world pose, or the one given, before it is activated.
-  // Refused (nothing made, an error logged) when `parent` is the original or inside it.
+  // Refused (nothing made, an error logged) when `parent` is the original or inside it. Spawner
+  // (engine/core/spawner.h) does the work.
   GameObject* spawn(const GameObject& original, GameObject* parent = nullptr);
   GameObject* spawn(const GameObject& original, Vec3 position, Quat rotation);
   void destroy(GameObject* object);  // at the end of the frame
@@ -99,23 +100,24 @@ class World {
   void invoke(Component& target, std::string_view handler, double scaled_seconds);
   std::size_t pending_invokes() const { return invokes_.size(); }
 
-  // --- scenes ---
-  void set_build_order(std::vector<SceneEntry> scenes) { build_order_ = std::move(scenes); }
-  const std::vector<SceneEntry>& build_order() const { return build_order_; }
-  void set_scene_file_loader(SceneFileLoader loader) { file_loader_ = std::move(loader); }
-  bool request_load(std::string_view name);  // false when no such scene
-  bool request_load(int build_index);
-  bool load_pending() const { return pending_load_ >= 0; }
-  const std::string& scene_name() const { return scene_name_; }
-  int scene_index() const { return scene_index_; }
-  std::uint64_t load_serial() const { return load_serial_; }
-  void load_now(int build_index);  // replaces the scene at once (boot, tests)
+  // --- scenes (SceneLoader, engine/core/scene_loader.h) ---
+  SceneLoader& scenes() { return scenes_; }
+  void set_build_order(std::vector<SceneEntry> scenes) { scenes_.set_build_order(std::move(scenes)); }
+  const std::vector<SceneEntry>& build_order() const { return scenes_.build_order(); }
+  void set_scene_file_loader(SceneFileLoader loader) { scenes_.set_file_loader(std::move(loader)); }
+  bool request_load(std::string_view name) { return scenes_.request_load(name); }  // false: no such
+  bool request_load(int build_index) { return scenes_.request_load(build_index); }
+  bool load_pending() const { return scenes_.load_pending(); }
+  const std::string& scene_name() const { return scenes_.scene_name(); }
+  int scene_index() const { return scenes_.scene_index(); }
+  std::uint64_t load_serial() const { return scenes_.load_serial(); }
+  void load_now(int build_index) { scenes_.load_now(build_index); }  // at once (boot, tests)
 
-  // --- services ---
-  void set_prefs(PrefsStore* prefs) { prefs_ = prefs; }
-  PrefsStore* prefs() const { return prefs_; }
-  void set_platform(Platform* platform) { platform_ = platform; }
-  Platform* platform() const { return platform_; }
+  // --- services (systems: engine/core/service_systems.h) ---
+  void set_prefs(PrefsStore* prefs);
+  PrefsStore* prefs() const;
+  void set_platform(Platform* platform);
+  Platform* platform() const;
   void add_system(System* system) { systems_.push_back(system); }
   void remove_system(System* system);
   // A system the world owns, made on first use (physics, say): T(World&).
@@ -153,6 +155,8 @@ class World {
   void begin_construction();
   void end_construction();
   bool constructing() const { return construction_depth_ > 0; }
+  // Destroys every root not marked persistent, and what is queued for destruction (scene loads).
+  void destroy_all_but_persistent();
   std::size_t object_count() const { return object_count_; }
 
  private:
@@ -180,7 +184,6 @@ class World {
   void mark_dying(GameObject& o);
   std::vector<Id> root_ids() const;
   void destroy_component_now(Component& c);
-  void perform_load(int build_index);
   void end_sequences_of_object(const GameObject& o);
   void release_sequences_of(Component& owner);
   void resume(SequenceEntry& e);
@@ -191,9 +194,6 @@ class World {
   void for_each_system(F&& f) {
     for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
   }
-  // Original ids to the ids of their copies, keyed by index and generation.
-  using IdMap = std::unordered_map<std::uint64_t, Id>;
-  void copy_fields(const Component& from, Component& to, const IdMap& object_map, const IdMap& component_map);
 
   SlotTable<GameObject> objects_;
   SlotTable<Component> components_;
@@ -211,15 +211,10 @@ class World {
   std::size_t live_sequence_count_ = 0;
   std::vector<InvokeEntry> invokes_;
 
-  std::vector<SceneEntry> build_order_;
-  SceneFileLoader file_loader_;
-  int pending_load_ = -1;
-  std::string scene_name_;
-  int scene_index_ = -1;
-  std::uint64_t load_serial_ = 0;
+  SceneLoader scenes_;
 
-  PrefsStore* prefs_ = nullptr;
-  Platform* platform_ = nullptr;
+  StoreSystem* store_system_ = nullptr;
+  PlatformSystem* platform_system_ = nullptr;
   std::vector<System*> systems_;
   std::vector<std::unique_ptr<System>> owned_systems_;
   bool quitting_ = false;
