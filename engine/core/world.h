@@ -5,14 +5,16 @@
 // (service_systems.h).
 //
 // Frame order (World::frame):
-//   1. platform events and UI clicks (delivered by the front end before frame())
+//   1. platform events and UI clicks (delivered by the front end before frame()); systems' frame
+//      begin (the platform clock)
 //   2. pending starts; physics steps at a fixed 0.02 scaled seconds: physics ticks, the physics
 //      systems' step, trigger and collision callbacks
 //   3. pending starts; frame ticks
 //   4. due sequence resumptions and delayed calls
 //   5. late ticks (cameras)
 //   6. render (systems)
-//   7. end of frame: deferred destroys, then a pending scene load
+//   7. end of frame: deferred destroys, systems' frame end (the store's timed commit), then a
+//      pending scene load
 #include <functional>
 #include <memory>
 #include <optional>

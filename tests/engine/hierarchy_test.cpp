@@ -56,9 +56,9 @@ class Breeder : public engine::Component {
     GameObject* at = under_parent ? object().parent() : &object();
     World& w = object().world();
     switch (what) {
-      case What::make_child: w.create_object("Late", at)->add<test::Probe>()->label = "late"; break;
+      case What::make_child: test::probe_on(w.create_object("Late", at), "late"); break;
       case What::move_bystander: w.find_path("/Bystander")->set_parent(at); break;
-      case What::add_component: object().add<test::Probe>()->label = "added"; break;
+      case What::add_component: test::probe_on(&object(), "added"); break;
     }
   }
 };
@@ -90,7 +90,7 @@ TEST(Teardown, WhatCallbacksMakeUnderADyingObjectGoesWithIt) {
       breeder->on_destroy = c.on_destroy;
       breeder->under_parent = c.under_parent;
       breeder->what = c.act;
-      world.create_object("Bystander")->add<test::Probe>()->label = "bystander";
+      test::probe_on(world.create_object("Bystander"), "bystander");
       world.destroy(top);
       run_frames(world, 1);
       const bool moved = c.act == What::move_bystander;
@@ -155,7 +155,7 @@ TEST(Hierarchy, WorldPoseFollowsEveryAncestorOfADeepChain) {
   GameObject* at = nullptr;
   constexpr int kDepth = 200;
   for (int i = 0; i < kDepth; ++i) {
-    at = world.create_object("L" + std::to_string(i), at);
+    at = world.create_object(std::string("L").append(std::to_string(i)), at);
     at->local().position = {1, 0, 0};
   }
   EXPECT_NEAR(at->position().x, kDepth, 1e-3);

@@ -175,8 +175,7 @@ TEST_F(Sequences, DelayedCallsFireAfterScaledTimeAndSurviveDeactivation) {
 }
 
 TEST_F(Sequences, EachOwnerEndsOnlyItsOwnSequences) {
-  Probe* other = world.create_object("Other")->add<Probe>();
-  other->label = "o";
+  Probe* other = test::probe_on(world.create_object("Other"), "o");
   // Interleaved starts, so the owners' sequences sit between each other's.
   auto p1 = probe->start(probe->steps());
   auto o1 = other->start(other->steps());
