@@ -439,7 +439,13 @@ void World::stop_sequences_of(const Component& owner) {
 void World::release_sequences_of(Component& owner) {
   stop_sequences_of(owner);
   // One still running (it destroyed its own owner) ends at its next wait, with no owner to unlink.
-  while (SequenceEntry* e = owner.sequences_) unlink_from_owner(*e);
+  for (SequenceEntry* e = owner.sequences_; e;) {
+    SequenceEntry* next = e->next_of_owner;
+    e->linked = false;
+    e->prev_of_owner = e->next_of_owner = nullptr;
+    e = next;
+  }
+  owner.sequences_ = nullptr;
 }
 
 void World::end_sequences_of_object(const GameObject& o) {
