@@ -73,7 +73,13 @@ void BM_TeardownRoots(benchmark::State& state) {
   }
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_TeardownRoots)->Arg(20000)->Arg(80000)->Arg(320000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+BENCHMARK(BM_TeardownRoots)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Arg(320000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity();
 
 // Districts of 100 objects; names, children and scripts allocated as a scene builds them.
 struct Town {
@@ -100,8 +106,8 @@ void BM_FramePerScript(benchmark::State& state) {
     town.world.frame(1.0 / 60);
   }
   state.counters["scripts"] = town.scripts;
-  state.counters["per_script"] = benchmark::Counter(town.scripts, benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+  state.counters["per_script"] =
+      benchmark::Counter(town.scripts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FramePerScript)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMicrosecond);
 

@@ -9,8 +9,8 @@
 namespace engine::pool {
 namespace {
 
-constexpr std::size_t kGrain = 16;        // size classes: 16, 32, ... 512 bytes
-constexpr std::size_t kLargest = 512;     // larger ones go to the general heap
+constexpr std::size_t kGrain = 16;     // size classes: 16, 32, ... 512 bytes
+constexpr std::size_t kLargest = 512;  // larger ones go to the general heap
 constexpr std::size_t kSlabBytes = 64 * 1024;
 
 struct FreeBlock {

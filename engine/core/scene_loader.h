@@ -14,8 +14,8 @@ class World;
 
 struct SceneEntry {
   std::string name;
-  std::string file;                          // scene file, or
-  std::function<void(World&)> build;         // built in code (tests, benchmarks)
+  std::string file;                   // scene file, or
+  std::function<void(World&)> build;  // built in code (tests, benchmarks)
 };
 
 // Reads and checks a scene file; returns what builds it into the world, or nothing (having logged
@@ -35,8 +35,8 @@ class SceneLoader {
   const std::string& scene_name() const { return scene_name_; }
   int scene_index() const { return scene_index_; }
   std::uint64_t load_serial() const { return load_serial_; }  // counts loads; objects note theirs
-  void load_now(int build_index);  // replaces the scene at once (boot, tests)
-  void perform_pending();          // at the end of the frame
+  void load_now(int build_index);                             // replaces the scene at once (boot, tests)
+  void perform_pending();                                     // at the end of the frame
 
  private:
   void perform(int build_index);

@@ -10,6 +10,7 @@ namespace {
 
 std::vector<std::string> names(const std::vector<GameObject*>& list) {
   std::vector<std::string> out;
+  out.reserve(list.size());
   for (GameObject* o : list) out.push_back(o->name());
   return out;
 }
@@ -56,9 +57,15 @@ class Breeder : public engine::Component {
     GameObject* at = under_parent ? object().parent() : &object();
     World& w = object().world();
     switch (what) {
-      case What::make_child: test::probe_on(w.create_object("Late", at), "late"); break;
-      case What::move_bystander: w.find_path("/Bystander")->set_parent(at); break;
-      case What::add_component: test::probe_on(&object(), "added"); break;
+      case What::make_child:
+        test::probe_on(w.create_object("Late", at), "late");
+        break;
+      case What::move_bystander:
+        w.find_path("/Bystander")->set_parent(at);
+        break;
+      case What::add_component:
+        test::probe_on(&object(), "added");
+        break;
     }
   }
 };
@@ -162,8 +169,8 @@ TEST(Hierarchy, WorldPoseFollowsEveryAncestorOfADeepChain) {
   at->set_position({0, 2, 0});
   EXPECT_NEAR(at->local().position.x, 1 - kDepth, 1e-3);
   EXPECT_NEAR(at->position().y, 2, 1e-3);
-  EXPECT_EQ(at->path().size(), std::string("/L0").size() * 10 + std::string("/L10").size() * 90 +
-                                   std::string("/L100").size() * 100);
+  EXPECT_EQ(at->path().size(),
+            std::string("/L0").size() * 10 + std::string("/L10").size() * 90 + std::string("/L100").size() * 100);
 }
 
 }  // namespace
