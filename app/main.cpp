@@ -7,6 +7,22 @@
 #include "app/options.h"
 #include "app/scene_setup.h"
 #include "app/windowed.h"
+#include "engine/gen/image.h"
+#include "engine/window/screenshot.h"
+
+namespace {
+
+// The desktop icon, drawn by code like every picture of the game; the build writes it for install.
+int write_icon(const app::Options& options) {
+  const engine::gen::Image icon = engine::gen::app_icon(options.icon_size);
+  if (!engine::window::write_png(options.icon_file.string(), icon.width, icon.height, icon.rgba)) {
+    std::cerr << "citydrive: cannot write the icon to " << options.icon_file.string() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,6 +43,8 @@ int main(int argc, char** argv) {
                                std::cout);
     case app::Options::Mode::prefs:
       return app::run_prefs(options);
+    case app::Options::Mode::write_icon:
+      return write_icon(options);
     case app::Options::Mode::windowed:
       return app::run_windowed(options);
   }

@@ -26,6 +26,8 @@ std::string usage() {
       reads the build order and every scene file, and reports each problem
   citydrive prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]
       looks at and changes the stored player data
+  citydrive --write-icon PIXELS FILE
+      writes the game's icon, PIXELS square (16 to 1024), as a PNG file
   citydrive --help
 
   --content DIR        scenes and data (default: the content folder of the game)
@@ -87,6 +89,14 @@ struct Parser {
         if (!mode(Options::Mode::check_scenes, a)) return false;
       } else if (a == "prefs") {
         if (!mode(Options::Mode::prefs, a)) return false;
+      } else if (a == "--write-icon") {
+        if (!mode(Options::Mode::write_icon, a) || !value(a, v, "a size in pixels and a file")) return false;
+        auto n = console::parse_number(v);
+        if (!n || !n->is<int>() || n->as<int>() < 16 || n->as<int>() > 1024)
+          return error(fmt::format("--write-icon needs a size of 16 to 1024 pixels, not {}", v));
+        o.icon_size = n->as<int>();
+        if (!value(a, v, "a file after the size")) return false;
+        o.icon_file = v;
       } else if (a == "--content") {
         if (!value(a, v, "a folder")) return false;
         o.content_dir = v;
@@ -141,6 +151,12 @@ struct Parser {
     const Options& o = out.options;
     const bool runs_game = o.mode == Options::Mode::headless || o.mode == Options::Mode::windowed;
     if (!o.script.empty() && o.console) return error("--script and --console cannot both be given");
+    if (o.mode == Options::Mode::write_icon) {
+      if (!o.content_dir.empty() || !o.data_dir.empty() || !o.script.empty() || o.console || o.online ||
+          !o.ads.empty() || o.dt || o.frames || !o.scene.empty() || o.quiet)
+        return error("--write-icon takes no other option");
+      return true;
+    }
     if (!runs_game) {
       const char* mode_name = o.mode == Options::Mode::prefs ? "prefs" : "--check-scenes";
       if (!o.script.empty() || o.console) return error(fmt::format("{} runs no script", mode_name));
@@ -174,6 +190,8 @@ std::filesystem::path default_content_dir() {
   if (!ec) {
     std::filesystem::path beside = exe.parent_path() / "content";
     if (std::filesystem::exists(beside / "scenes", ec)) return beside;
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "citydrive" / "content";
+    if (std::filesystem::exists(installed / "scenes", ec)) return installed;
   }
 #ifdef CITYDRIVE_CONTENT_DIR
   return CITYDRIVE_CONTENT_DIR;

@@ -7,6 +7,7 @@
 //             [--script FILE | --console | --frames N] [--dt SECONDS] [--quiet]
 //   citydrive --check-scenes [--content DIR]
 //   citydrive prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]
+//   citydrive --write-icon PIXELS FILE
 //   citydrive --help
 #include <filesystem>
 #include <optional>
@@ -17,7 +18,7 @@
 namespace app {
 
 struct Options {
-  enum class Mode { windowed, headless, check_scenes, prefs, help };
+  enum class Mode { windowed, headless, check_scenes, prefs, write_icon, help };
   Mode mode = Mode::windowed;
   std::filesystem::path content_dir;  // empty: default_content_dir()
   std::filesystem::path data_dir;     // empty: the platform's data folder
@@ -30,6 +31,8 @@ struct Options {
   std::string scene;                // --scene PATH: a scene file outside the build order (dev/showcase)
   bool quiet = false;               // no log echo on standard error
   std::vector<std::string> prefs_args;  // the words after `prefs`
+  int icon_size = 0;                    // --write-icon PIXELS FILE: the desktop icon as a PNG
+  std::filesystem::path icon_file;
 };
 
 struct ParsedOptions {
@@ -41,7 +44,8 @@ struct ParsedOptions {
 ParsedOptions parse_options(const std::vector<std::string>& args);
 std::string usage();
 
-// The content folder beside the binary when there is one, else the source tree's.
+// The content folder beside the binary when there is one (a build tree), else the installed one
+// (BIN/../share/citydrive/content, so any install prefix works), else the source tree's.
 std::filesystem::path default_content_dir();
 
 }  // namespace app

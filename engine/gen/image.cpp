@@ -246,9 +246,9 @@ Shape car_silhouette(Vec2 at, float s, bool windows_only = false) {
   return windows_only ? windows : subtract(body, windows);
 }
 
-void draw_logo(Canvas& c, int width_px) {
-  // Badge: a sunset city seen through a ring, a road and a red car driving across it.
-  Vec2 cen{50, 22.5f};
+// The badge: a sunset city seen through a ring, a road and a red car driving across it. It spans
+// 22 units around `cen`, its shadow 3 more below.
+void draw_badge(Canvas& c, Vec2 cen) {
   float r = 20.5f;
   c.shadow(circle(cen, r + 1.5f), {0, 1.2f}, 2, Color{0, 0, 0, 0.35f});
   c.fill(circle(cen, r + 1.5f), rgb(0xFFFFFF));
@@ -274,6 +274,10 @@ void draw_logo(Canvas& c, int width_px) {
   }
   c.clear_clip();
   c.fill(arc(cen, r + 0.3f, 0.8f, 0, 2 * kPi2), rgb(0xFFFFFF, 0.6f));
+}
+
+void draw_logo(Canvas& c, int width_px) {
+  draw_badge(c, {50, 22.5f});
 
   // Title: "CITY" in white and "DRIVE" in amber, both with a navy outline and a drop shadow.
   int text_px = std::max(8, width_px * 11 / 100);
@@ -367,6 +371,13 @@ Image panel(int size, Color top, Color bottom, Color border) {
 Image logo(int width) {
   Canvas c(width, width / 2);
   draw_logo(c, width);
+  return c.image();
+}
+
+Image app_icon(int size) {
+  // 48 units hold the badge and its shadow.
+  Canvas c(size, size, 48);
+  draw_badge(c, {24, 23});
   return c.image();
 }
 

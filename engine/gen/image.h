@@ -34,6 +34,7 @@ Image icon(std::string_view name, int size = 128);
 Image panel(int size, Color top, Color bottom, Color border);
 int panel_slice_margin(int size);
 Image logo(int width = 1024);                      // 2:1
+Image app_icon(int size = 256);                    // the logo's badge alone, for the desktop
 Image sky(int height = 256, bool sunset = false);  // 4 px wide vertical gradient, zenith at the top
 Image menu_background(int width = 1024);           // 16:9 city skyline at dusk
 

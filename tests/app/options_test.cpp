@@ -46,6 +46,13 @@ TEST(Options, CommandLinesThatRun) {
       << "help wins over whatever came before it";
   EXPECT_EQ(parse_options({"--headless", "--frames", "30"}).options.frames, 30);
   EXPECT_EQ(parse_options({"--frames", "30"}).error, "") << "a window may stop after N frames too";
+  {
+    auto p = parse_options({"--write-icon", "64", "icon.png"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.mode, Options::Mode::write_icon);
+    EXPECT_EQ(p.options.icon_size, 64);
+    EXPECT_EQ(p.options.icon_file, "icon.png");
+  }
 }
 
 TEST(Options, CommandLinesThatCannotRunSayWhy) {
@@ -74,6 +81,11 @@ TEST(Options, CommandLinesThatCannotRunSayWhy) {
       {{"--dt", "0.1"}, "--dt is for --headless runs (a window runs on the wall clock)"},
       {{"--headless", "--script", "a", "--frames", "3"}, "--frames is for a run without a script"},
       {{"--console", "--frames", "3"}, "--frames is for a run without a script"},
+      {{"--write-icon", "8", "i.png"}, "--write-icon needs a size of 16 to 1024 pixels, not 8"},
+      {{"--write-icon", "64.5", "i.png"}, "--write-icon needs a size of 16 to 1024 pixels, not 64.5"},
+      {{"--write-icon", "64"}, "--write-icon needs a file after the size"},
+      {{"--write-icon", "64", "i.png", "--quiet"}, "--write-icon takes no other option"},
+      {{"--headless", "--write-icon", "64", "i.png"}, "--write-icon cannot be combined with the other mode given"},
   };
   for (const Case& c : cases) {
     std::string line;
