@@ -23,13 +23,26 @@ std::filesystem::path home_from_passwd() {
   return {};
 }
 
+// $XDG_..._HOME/citydrive when that is absolute, else HOME/fallback/citydrive.
+std::filesystem::path xdg_dir(const char* xdg_home, const char* home, const std::filesystem::path& fallback) {
+  if (xdg_home && xdg_home[0] == '/') return std::filesystem::path(xdg_home) / "citydrive";
+  std::filesystem::path base = home && home[0] != '\0' ? std::filesystem::path(home) : home_from_passwd();
+  if (base.empty()) base = ".";
+  return base / fallback / "citydrive";
+}
+
 }  // namespace
 
 std::filesystem::path data_dir_for(const char* xdg_data_home, const char* home) {
-  if (xdg_data_home && xdg_data_home[0] == '/') return std::filesystem::path(xdg_data_home) / "citydrive";
-  std::filesystem::path base = home && home[0] != '\0' ? std::filesystem::path(home) : home_from_passwd();
-  if (base.empty()) base = ".";
-  return base / ".local" / "share" / "citydrive";
+  return xdg_dir(xdg_data_home, home, std::filesystem::path(".local") / "share");
+}
+
+std::filesystem::path config_dir_for(const char* xdg_config_home, const char* home) {
+  return xdg_dir(xdg_config_home, home, ".config");
+}
+
+std::filesystem::path default_config_dir() {
+  return config_dir_for(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 std::filesystem::path default_data_dir() {

@@ -1,5 +1,8 @@
 #pragma once
-// Where the game keeps what it remembers between runs.
+// Where the game keeps what it remembers between runs. Player data (the preferences store: progress,
+// rewards, everything a player earned or chose in the game) lives in the XDG data folder; settings
+// of the installed program itself belong in the XDG config folder, so that either can be reset or
+// backed up without the other.
 #include <filesystem>
 
 namespace engine {
@@ -15,5 +18,10 @@ std::filesystem::path default_data_dir();
 // With neither variable usable the home directory comes from the password database; failing that,
 // the current directory.
 std::filesystem::path data_dir_for(const char* xdg_data_home, const char* home);
+
+// $XDG_CONFIG_HOME/citydrive, or ~/.config/citydrive, by the same rules; not created here (the
+// code that first writes a setting creates it).
+std::filesystem::path default_config_dir();
+std::filesystem::path config_dir_for(const char* xdg_config_home, const char* home);
 
 }  // namespace engine

@@ -33,6 +33,14 @@ TEST(DataDir, FollowsTheXdgRules) {
   EXPECT_EQ(fallback.parent_path().filename(), "share");
 }
 
+TEST(ConfigDir, FollowsTheXdgRulesApartFromTheData) {
+  EXPECT_EQ(engine::config_dir_for("/conf", "/home/ann"), std::filesystem::path("/conf/citydrive"));
+  EXPECT_EQ(engine::config_dir_for(nullptr, "/home/ann"), std::filesystem::path("/home/ann/.config/citydrive"));
+  EXPECT_EQ(engine::config_dir_for("", "/home/ann"), std::filesystem::path("/home/ann/.config/citydrive"));
+  EXPECT_EQ(engine::config_dir_for("rel", "/home/ann"), std::filesystem::path("/home/ann/.config/citydrive"));
+  EXPECT_NE(engine::config_dir_for(nullptr, "/home/ann"), data_dir_for(nullptr, "/home/ann"));
+}
+
 // Restores an environment variable on leaving.
 class ScopedEnv {
  public:
