@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <tuple>
@@ -158,6 +159,66 @@ void main() {
 }
 )";
 
+// Water: the mesh pass's vertices; per pixel, ripples from a few travelling waves bend the
+// normal, which reflects the sky and the sun (a Fresnel mix: clear looking down, a mirror at a
+// grazing angle). Assumes a level surface.
+const char* kWaterFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_fog_color;
+uniform float u_fog_density;
+uniform float u_time;
+out vec4 o_color;
+
+// Slope of one wave: direction, cycles per metre, radians per second, height.
+vec2 slope(vec2 p, vec2 dir, float freq, float speed, float height) {
+  return dir * (cos(dot(p, dir) * freq + u_time * speed) * freq * height);
+}
+
+void main() {
+  vec2 p = v_world.xz;
+  vec2 g = slope(p, vec2(0.8, 0.6), 0.9, 1.3, 0.05) + slope(p, vec2(-0.5, 0.866), 1.7, 2.1, 0.025) +
+           slope(p, vec2(0.1, -0.995), 3.3, 3.0, 0.012) + slope(p, vec2(-0.95, -0.312), 5.9, 4.3, 0.006);
+  vec3 n = normalize(vec3(-g.x, 1.0, -g.y));
+  vec3 view = normalize(u_eye - v_world);
+  float ndv = clamp(dot(n, view), 0.0, 1.0);
+  float k = 1.0 - ndv;
+  float k2 = k * k;
+  float fresnel = 0.02 + 0.98 * k2 * k2 * k;
+  vec3 r = reflect(-view, n);
+  vec3 sky = mix(u_horizon, u_zenith, pow(clamp(r.y, 0.0, 1.0), 0.55));
+  float s = max(dot(r, u_to_sun), 0.0);
+  float glint = pow(s, 180.0) * 3.0 + pow(s, 24.0) * 0.12;
+  // The water's own colour, lit by the sky from above and dimmer as the sun sinks.
+  vec3 body = v_color.rgb * (0.45 + 0.55 * clamp(u_to_sun.y, 0.0, 1.0)) + u_horizon * 0.06;
+  vec3 c = mix(body, sky, fresnel) + u_sun_color * glint;
+  float d = length(v_world - u_eye) * u_fog_density;
+  float fog = 1.0 - exp(-d * d);
+  o_color = vec4(mix(c, u_fog_color, clamp(fog, 0.0, 1.0)), 1.0);
+}
+)";
+
+// "water.WxD": a level rectangle W by D metres, its middle at the origin; none for a bad name.
+std::optional<gen::Mesh> water_mesh(const std::string& name) {
+  std::string rest = name.substr(6);
+  std::size_t x = rest.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  float w = std::strtof(rest.c_str(), &end);
+  if (end != rest.c_str() + x) return std::nullopt;
+  float d = std::strtof(rest.c_str() + x + 1, &end);
+  if (end != rest.c_str() + rest.size()) return std::nullopt;
+  if (!(w > 0 && w <= 10000 && d > 0 && d <= 10000)) return std::nullopt;
+  return gen::plane(w, d);
+}
+
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 void uniform3(GLuint program, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z); }
 void uniform_mat(GLuint program, const char* name, const Mat4& m) {
@@ -167,7 +228,8 @@ void uniform_mat(GLuint program, const char* name, const Mat4& m) {
 }  // namespace
 
 std::vector<ShaderSource> scene_shader_sources() {
-  return {{"mesh", kMeshVertex, kMeshFragment}, {"shadow depth", kDepthVertex, kDepthFragment}, {"sky", kSkyVertex, kSkyFragment}};
+  return {{"mesh", kMeshVertex, kMeshFragment}, {"shadow depth", kDepthVertex, kDepthFragment}, {"sky", kSkyVertex, kSkyFragment},
+          {"water", kMeshVertex, kWaterFragment}};
 }
 
 SceneRenderer::SceneRenderer() = default;
@@ -185,7 +247,7 @@ SceneRenderer::~SceneRenderer() {
   if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
-  for (GLuint p : {mesh_program_, depth_program_, sky_program_})
+  for (GLuint p : {mesh_program_, depth_program_, sky_program_, water_program_})
     if (p) glDeleteProgram(p);
 }
 
@@ -194,7 +256,8 @@ bool SceneRenderer::init(PictureLoader pictures) {
   mesh_program_ = build_program("mesh", kMeshVertex, kMeshFragment);
   depth_program_ = build_program("shadow depth", kDepthVertex, kDepthFragment);
   sky_program_ = build_program("sky", kSkyVertex, kSkyFragment);
-  if (!mesh_program_ || !depth_program_ || !sky_program_) return false;
+  water_program_ = build_program("water", kMeshVertex, kWaterFragment);
+  if (!mesh_program_ || !depth_program_ || !sky_program_ || !water_program_) return false;
   glGenVertexArrays(1, &sky_vao_);
   glGenBuffers(1, &instance_vbo_);
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -215,7 +278,8 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return it->second;
   GpuMesh& g = meshes_[name];
-  auto m = gen::mesh_by_name(name);
+  bool water = name.rfind("water.", 0) == 0;
+  auto m = water ? water_mesh(name) : gen::mesh_by_name(name);
   if (!m || m->empty()) {
     log::warning("renderer: no mesh named '{}'", name);
     return g;
@@ -249,6 +313,7 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
   m->compute_bounds();
   g.centre = (m->bounds_min + m->bounds_max) * 0.5f;
   g.radius = (m->bounds_max - m->bounds_min).length() * 0.5f;
+  g.water = water;
   g.ok = true;
   return g;
 }
@@ -584,18 +649,46 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
       glDepthMask(GL_FALSE);
     }
     for (const Batch& b : batches_) {
-      if (b.translucent != (pass == 1)) continue;
+      if (b.translucent != (pass == 1) || b.mesh->water) continue;
       glBindTexture(GL_TEXTURE_2D, b.texture);
       glUniform1f(u_textured, b.texture != white_texture_ ? 1.0f : 0.0f);
       bind_instances(*b.mesh, b.first);
       draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
     }
+    // Water after the other opaque meshes: what stands in it hides its pixels first.
+    if (pass == 0) draw_water(scene, view_proj, to_sun, sun_color);
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
+}
+
+void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color) {
+  bool any = false;
+  for (const Batch& b : batches_) any = any || b.mesh->water;
+  if (!any) return;
+  const Environment& env = scene.environment;
+  glUseProgram(water_program_);
+  uniform_mat(water_program_, "u_view_proj", view_proj);
+  uniform3(water_program_, "u_eye", scene.view.eye);
+  uniform3(water_program_, "u_to_sun", to_sun);
+  uniform3(water_program_, "u_sun_color", sun_color);
+  uniform3(water_program_, "u_zenith", rgb(env.sky_zenith));
+  uniform3(water_program_, "u_horizon", rgb(env.sky_horizon));
+  uniform3(water_program_, "u_fog_color", rgb(env.sky_horizon));
+  glUniform1f(glGetUniformLocation(water_program_, "u_fog_density"), env.fog_density);
+  // Wrapped, so the waves keep their precision in long runs (the longest period divides it).
+  glUniform1f(glGetUniformLocation(water_program_, "u_time"), static_cast<float>(std::fmod(scene.seconds, 3600.0)));
+  glDisable(GL_CULL_FACE);  // seen from below too (a bridge's underside view)
+  for (const Batch& b : batches_) {
+    if (!b.mesh->water) continue;
+    bind_instances(*b.mesh, b.first);
+    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+  }
+  glEnable(GL_CULL_FACE);
+  glUseProgram(mesh_program_);
 }
 
 }  // namespace engine::render

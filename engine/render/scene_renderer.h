@@ -22,7 +22,9 @@
 namespace engine::render {
 
 struct DrawItem {
-  std::string mesh;     // a generated mesh name (engine::gen::mesh_by_name)
+  // A generated mesh name (engine::gen::mesh_by_name), or "water.WxD": a level water surface W by
+  // D metres, drawn with ripples that reflect the sky and the sun.
+  std::string mesh;
   std::string picture;  // optional texture (a generated picture name)
   Mat4 model;
   Color color;          // multiplies the mesh's vertex colours
@@ -57,6 +59,7 @@ struct RenderScene {
   std::optional<SunLight> sun;
   Environment environment;
   std::vector<DrawItem> items;
+  double seconds = 0;  // scene time, for moving surfaces (water)
 };
 
 // A picture as RGBA8 rows from the top.
@@ -98,6 +101,7 @@ class SceneRenderer {
     GLsizei index_count = 0;
     Vec3 centre;       // bounding sphere in mesh space
     float radius = 0;
+    bool water = false;
     bool ok = false;
   };
   struct Batch {
@@ -124,9 +128,10 @@ class SceneRenderer {
   void bind_instances(const GpuMesh& m, std::size_t first);
   void ensure_shadow_target();
   Mat4 shadow_matrix(const RenderScene& scene) const;
+  void draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color);
 
   PictureLoader pictures_;
-  GLuint mesh_program_ = 0, depth_program_ = 0, sky_program_ = 0;
+  GLuint mesh_program_ = 0, depth_program_ = 0, sky_program_ = 0, water_program_ = 0;
   GLuint sky_vao_ = 0;
   GLuint instance_vbo_ = 0;
   std::size_t instance_capacity_ = 0;

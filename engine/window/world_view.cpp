@@ -8,6 +8,7 @@
 #include "engine/components/render_data.h"
 #include "engine/components/ui.h"
 #include "engine/gen/image.h"
+#include "engine/gen/picture_registry.h"
 
 namespace engine::window {
 
@@ -17,7 +18,8 @@ const gen::Image* cached_picture(const std::string& name) {
   static std::unordered_map<std::string, std::optional<gen::Image>> cache;
   auto it = cache.find(name);
   if (it == cache.end()) {
-    auto img = gen::image_by_name(name);
+    auto img = gen::registered_picture(name);
+    if (!img) img = gen::image_by_name(name);
     if (img && img->width <= 0) img.reset();
     it = cache.emplace(name, std::move(img)).first;
   }
@@ -48,6 +50,7 @@ bool collect_scene(World& world, render::RenderScene& out) {
   Camera* cam = Camera::active(world);
   if (!cam) return false;
   const GameObject& co = cam->object();
+  out.seconds = world.time().scaled;
   out.view.eye = co.position();
   out.view.rotation = co.rotation();
   out.view.fov_y_deg = cam->field_of_view;

@@ -19,7 +19,7 @@ Color background_colour(World& world);
 // `seconds` drives the caret's blink.
 void draw_ui(World& world, render::UiRenderer& ui, double seconds);
 
-// A generated picture (engine::gen::image_by_name), made once per name: for the renderers and
+// A generated picture (engine::gen::registered_picture, then image_by_name), made once per name: for the renderers and
 // the UI layout. Null for an unknown name.
 const gen::Image* cached_picture(const std::string& name);
 std::optional<render::Picture> generated_picture(const std::string& name);

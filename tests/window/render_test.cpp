@@ -132,6 +132,41 @@ TEST_F(GlTest, SceneShowsSkyLitBoxAndItsShadow) {
   EXPECT_GT(brightness(g.at(sx, sy)) * 10, lit * 9);
 }
 
+// A dark water surface with a vivid sky: looking straight down it shows its own colour, towards
+// the horizon it mirrors the sky; its ripples move with time.
+TEST_F(GlTest, WaterShowsItsColourBelowAndMirrorsTheSkyAtAGrazingAngle) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  RenderScene s;
+  s.environment.sky_horizon = {1, 0.2f, 0.9f, 1};  // a magenta horizon the water cannot have of its own
+  s.environment.sky_zenith = {0.9f, 0.1f, 0.8f, 1};
+  s.environment.fog_density = 0;
+  s.items = {{"water.400x400", "", Mat4::pose({0, 0, 0}, {}, {1, 1, 1}), {0.02f, 0.15f, 0.2f, 1}, false}};
+  auto look = [&](Vec3 eye, Vec3 at, double seconds) {
+    s.view.eye = eye;
+    s.view.rotation = look_rotation(at - eye);
+    s.seconds = seconds;
+    clear_to(0, 0, 0);
+    r.render(s, w, h);
+    return read_frame();
+  };
+  Frame down = look({0, 30, 0}, {0, 0, 0.01f}, 0);
+  const std::uint8_t* below = down.at(w / 2, h / 2);
+  EXPECT_GT(below[2], below[0]) << "looking down: the water's blue-green, not the sky";
+  Frame grazing = look({0, 1.5f, 0}, {0, 1.2f, 60}, 0);
+  if (std::getenv("CITYDRIVE_TEST_PNG")) engine::window::write_png("/tmp/render_water.png", grazing.width, grazing.height, grazing.rgba);
+  // Averaged along a row just under the horizon, across the ripples.
+  int red = 0, green = 0;
+  for (int x = 0; x < w; ++x) red += grazing.at(x, h * 53 / 100)[0], green += grazing.at(x, h * 53 / 100)[1];
+  EXPECT_GT(red, green + 60 * w) << "near the horizon: the magenta sky, mirrored";
+  Frame later = look({0, 1.5f, 0}, {0, 1.2f, 60}, 1.7);
+  EXPECT_NE(grazing.rgba, later.rgba) << "the ripples move";
+  EXPECT_EQ(r.drawn_instances(), 1u);
+  EXPECT_FALSE(r.mesh_known("water.0x5"));
+  EXPECT_FALSE(r.mesh_known("water.12"));
+}
+
 TEST_F(GlTest, ThousandsOfBoxesCostOneDrawPerPass) {
   SceneRenderer r;
   ASSERT_TRUE(r.init(test_pictures));
