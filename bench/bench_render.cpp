@@ -3,6 +3,8 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
 // "still" keeps the sun and the scene still (the shadow map is reused); "moving sun" turns the
 // sun a little every frame, so the shadow map is redrawn every frame as in a driving scene.
+// BM_HudShowcaseFrame: the HUD showcase (cars driving a loop round a pond, the whole driving HUD),
+// with its water surface and with the water hidden, to show what the water costs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -68,6 +70,50 @@ void BM_ShowcaseFrame(benchmark::State& state) {
   state.SetLabel(moving_sun ? "moving sun" : "still");
 }
 BENCHMARK(BM_ShowcaseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+void BM_HudShowcaseFrame(benchmark::State& state) {
+  const bool water = state.range(0) != 0;
+  engine::log::set_echo(false);
+  std::string error;
+  engine::window::WindowOptions wo;
+  wo.vsync = false;
+  auto window = engine::window::Window::open(wo, &error);
+  if (!window) {
+    state.SkipWithError(("no window: " + error).c_str());
+    return;
+  }
+  auto platform = std::make_unique<engine::window::WindowPlatform>();
+  engine::window::WindowPlatform& wp = *platform;
+  app::HostSettings settings;
+  settings.content_dir = app::default_content_dir();
+  settings.pin_clock = false;
+  app::GameHost host(settings, std::move(platform));
+  engine::window::Session session(*window, wp, host.world());
+  if (!session.init(false, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto order = host.world().build_order();
+  order.push_back({"dev/hud_showcase", "dev/hud_showcase.yaml", {}});
+  host.world().set_build_order(order);
+  host.world().load_now(static_cast<int>(order.size()) - 1);
+  if (!host.failed_scene_files().empty()) {
+    state.SkipWithError("the HUD showcase did not load");
+    return;
+  }
+  if (engine::GameObject* pond = host.world().find_path("/Pond"); pond && !water) pond->set_active(false);
+  // The cars are under way and the chase camera looks across the pond by then.
+  for (int i = 0; i < 120; ++i) host.step(1.0 / 60);
+  for (auto _ : state) host.step(1.0 / 60);  // NOLINT(clang-analyzer-deadcode.DeadStores)
+  const auto& r = session.report();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = r.draw_calls;
+  state.counters["triangles"] = static_cast<double>(r.triangles);
+  state.counters["meshes"] = static_cast<double>(r.instances);
+  state.counters["ui_vertices"] = static_cast<double>(r.ui_vertices);
+  state.SetLabel(water ? "water" : "no water");
+}
+BENCHMARK(BM_HudShowcaseFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 }  // namespace
 

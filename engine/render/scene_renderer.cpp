@@ -177,13 +177,18 @@ uniform float u_fog_density;
 uniform float u_time;
 out vec4 o_color;
 
-// Slope of one wave: direction, cycles per metre, radians per second, height.
+float g_footprint;  // metres a pixel spans here
+
+// Slope of one wave: direction, radians per metre, radians per second, height. Waves too fine
+// for the pixels fade out instead of breaking into stripes in the distance.
 vec2 slope(vec2 p, vec2 dir, float freq, float speed, float height) {
-  return dir * (cos(dot(p, dir) * freq + u_time * speed) * freq * height);
+  float keep = clamp(1.5 - g_footprint * freq, 0.0, 1.0);
+  return dir * (cos(dot(p, dir) * freq + u_time * speed) * freq * height * keep);
 }
 
 void main() {
   vec2 p = v_world.xz;
+  g_footprint = length(fwidth(p));
   vec2 g = slope(p, vec2(0.8, 0.6), 0.9, 1.3, 0.05) + slope(p, vec2(-0.5, 0.866), 1.7, 2.1, 0.025) +
            slope(p, vec2(0.1, -0.995), 3.3, 3.0, 0.012) + slope(p, vec2(-0.95, -0.312), 5.9, 4.3, 0.006);
   vec3 n = normalize(vec3(-g.x, 1.0, -g.y));

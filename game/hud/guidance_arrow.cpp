@@ -16,8 +16,12 @@ engine::Quat yaw_towards(engine::Vec3 from, engine::Vec3 to) {
 
 void GuidanceArrow::set_shown(bool on) {
   showing_ = on;
-  for (const auto& c : object().components())
-    if (auto* r = dynamic_cast<engine::MeshRenderer*>(c.get()); r && r->enabled() != on) r->set_enabled(on);
+  auto switch_renderers = [on](const engine::GameObject& o) {
+    for (const auto& c : o.components())
+      if (auto* r = dynamic_cast<engine::MeshRenderer*>(c.get()); r && r->enabled() != on) r->set_enabled(on);
+  };
+  switch_renderers(object());
+  for (const engine::GameObject* child : object().children()) switch_renderers(*child);
 }
 
 void GuidanceArrow::on_late() {

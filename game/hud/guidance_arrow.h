@@ -1,6 +1,7 @@
 #pragma once
 // GuidanceArrow: a 3D arrow floating over the player's car that points the way to a target, gently
-// bobbing. Put it on an object with a MeshRenderer (mesh "arrow" points along +Z). It hides
+// bobbing. Put it on an object with a MeshRenderer (mesh "arrow" points along +Z), or with
+// children that carry them (an arrow tipped nose-down reads better from a chase camera). It hides
 // while there is no car or target, and once the car is within `arrive_distance` of the target.
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"

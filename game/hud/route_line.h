@@ -1,6 +1,7 @@
 #pragma once
-// RouteLine: the way to go, drawn on the road as a bright band through the route's points, from
-// the point nearest the car onwards (the part behind the car is dropped as it drives on).
+// RouteLine: the way to go, drawn on the road as a bright band from the car through the route's
+// points still ahead of it. Points the car has passed stay dropped (a route is driven once), so
+// past the last point the band is gone until a new route is set.
 //
 // The route comes from code (set_route, e.g. a path found on the road network) or, in a scene,
 // from the children of `route`.
@@ -12,9 +13,13 @@
 
 namespace hud {
 
-// The route from the point nearest `from` onwards (all of it when `from` is far from every
-// point, none for an empty route).
-std::vector<engine::Vec3> route_ahead(const std::vector<engine::Vec3>& route, engine::Vec3 from);
+// The index of the first point of `route` still ahead of `from`, never before `done` (points
+// already passed): the nearest point from `done` on, or the one after it once `from` lies past it
+// along the route. route.size() once the last point is passed.
+std::size_t route_progress(const std::vector<engine::Vec3>& route, engine::Vec3 from, std::size_t done);
+// What the band shows: from `from` (at the route's height) through the points from `first` on;
+// nothing once every point is passed.
+std::vector<engine::Vec3> route_ahead(const std::vector<engine::Vec3>& route, engine::Vec3 from, std::size_t first);
 
 }  // namespace hud
 
@@ -40,6 +45,7 @@ class RouteLine : public engine::Component {
   std::vector<engine::Vec3> points_;
   std::vector<engine::Vec3> drawn_;
   decor::LinePieces pieces_;
+  std::size_t progress_ = 0;
   bool from_code_ = false;
   bool dirty_ = true;
 };

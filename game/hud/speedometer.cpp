@@ -36,10 +36,11 @@ void Speedometer::on_late() {
   if (engine::Text* t = label.get()) t->text = hud::speed_label(shown_);
   engine::GameObject* tip_object = tip.get();
   auto* rt = tip_object ? tip_object->get<engine::RectTransform>() : nullptr;
-  auto* own = object().get<engine::RectTransform>();
-  if (rt && own) {
-    // Tip anchored at the dial's centre; offset in reference pixels.
-    float radius = own->size.x * tip_radius;
+  engine::GameObject* dial = tip_object ? tip_object->parent() : nullptr;
+  auto* dial_rect = dial ? dial->get<engine::RectTransform>() : nullptr;
+  if (rt && dial_rect) {
+    // The tip is anchored at the dial's centre (its parent's); offsets are reference pixels.
+    float radius = dial_rect->size.x * tip_radius;
     engine::Vec2 p = hud::dial_point(hud::needle_angle(shown_, max_speed), radius);
     rt->anchored_position = {p.x, p.y, 0};
   }

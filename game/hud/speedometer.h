@@ -32,7 +32,7 @@ class Speedometer : public engine::Component {
   engine::Ref<engine::GameObject> tip;
   engine::Ref<engine::Text> label;
   float max_speed = 240;     // km/h at the end of the band
-  float tip_radius = 0.39f;  // of the dial's width (this object's rect), centre to the band
+  float tip_radius = 0.39f;  // of the dial's width (the tip's parent), centre to the band
 
   float shown_speed() const { return shown_; }
   void on_late() override;

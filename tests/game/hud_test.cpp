@@ -247,23 +247,35 @@ TEST_F(ArrowScene, FloatsOverTheCarTowardsTheTargetAndGoesOnArrival) {
   EXPECT_FALSE(arrow->showing());
 }
 
-TEST(RouteLine, AheadStartsAtTheCarAndDropsWhatIsBehind) {
+TEST(RouteLine, ProgressDropsPassedPointsForGoodAndTheBandStartsAtTheCar) {
   std::vector<Vec3> route{{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {10, 0, 20}};
-  struct Case {
+  // A drive along the route: where the car is, and the first point still ahead after it.
+  struct Step {
     Vec3 car;
-    std::size_t first;  // index of the route's first point kept
+    std::size_t first;
   };
-  const Case cases[] = {{{0, 0, -5}, 0}, {{0, 0, 4}, 1}, {{0, 0, 11}, 2}, {{-1, 0, 19}, 2}, {{1, 0, 19}, 3}, {{8, 0, 21}, 3}, {{50, 0, 50}, 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.car.z);
-    std::vector<Vec3> ahead = hud::route_ahead(route, c.car);
-    ASSERT_EQ(ahead.size(), 1 + route.size() - c.first);
-    EXPECT_EQ(ahead[0].x, c.car.x);
-    EXPECT_EQ(ahead[0].z, c.car.z);
-    EXPECT_EQ(ahead[1], route[c.first]);
+  const Step drive[] = {{{0, 0, -5}, 0}, {{0, 0, 4}, 1},  {{0, 0, 11}, 2}, {{-1, 0, 19}, 2}, {{1, 0, 19}, 3},
+                        {{8, 0, 21}, 3}, {{12, 0, 20}, 4}, {{0, 0, 1}, 4}};  // back at the start: still done
+  std::size_t done = 0;
+  for (const Step& s : drive) {
+    SCOPED_TRACE(testing::Message() << s.car.x << "," << s.car.z);
+    done = hud::route_progress(route, s.car, done);
+    EXPECT_EQ(done, s.first);
+    std::vector<Vec3> ahead = hud::route_ahead(route, s.car, done);
+    if (done == route.size()) {
+      EXPECT_TRUE(ahead.empty());
+      continue;
+    }
+    ASSERT_EQ(ahead.size(), 1 + route.size() - done);
+    EXPECT_EQ(ahead[0].x, s.car.x);
+    EXPECT_EQ(ahead[0].z, s.car.z);
+    EXPECT_EQ(ahead[1], route[done]);
     EXPECT_EQ(ahead.back(), route.back());
   }
-  EXPECT_TRUE(hud::route_ahead({}, {1, 2, 3}).empty());
+  // A car far off beside the route is headed for its nearest point, not dropped past it.
+  EXPECT_EQ(hud::route_progress(route, {-50, 0, 10}, 0), 1u);
+  EXPECT_EQ(hud::route_progress({}, {1, 2, 3}, 0), 0u);
+  EXPECT_TRUE(hud::route_ahead({}, {1, 2, 3}, 0).empty());
 }
 
 class RouteScene : public GameWorld {};
