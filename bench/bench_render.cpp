@@ -3,8 +3,8 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
 // "still" keeps the sun and the scene still (the shadow map is reused); "moving sun" turns the
 // sun a little every frame, so the shadow map is redrawn every frame as in a driving scene.
-// BM_HudShowcaseFrame: the HUD showcase (cars driving a loop round a pond, the whole driving HUD),
-// with its water surface and with the water hidden, to show what the water costs.
+// BM_HudShowcaseFrame: the HUD showcase (cars driving a loop round a pond, the whole driving HUD):
+// its water with the mirrored scene, with the sky alone, and hidden, to show what the water costs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +17,7 @@
 #include "engine/window/session.h"
 #include "engine/window/window.h"
 #include "engine/window/window_platform.h"
+#include "vehicle/car_camera.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ void BM_ShowcaseFrame(benchmark::State& state) {
 BENCHMARK(BM_ShowcaseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 void BM_HudShowcaseFrame(benchmark::State& state) {
-  const bool water = state.range(0) != 0;
+  const int mode = static_cast<int>(state.range(0));  // 0 no water, 1 mirrored scene, 2 sky only
+  const bool water = mode != 0;
   engine::log::set_echo(false);
   std::string error;
   engine::window::WindowOptions wo;
@@ -102,8 +104,13 @@ void BM_HudShowcaseFrame(benchmark::State& state) {
     return;
   }
   if (engine::GameObject* pond = host.world().find_path("/Pond"); pond && !water) pond->set_active(false);
-  // The cars are under way and the chase camera looks across the pond by then.
-  for (int i = 0; i < 120; ++i) host.step(1.0 / 60);
+  if (mode == 2) session.scene_renderer().set_reflection_scale(0);
+  // The chase camera pulled up and back, so the pond fills much of the view; once the cars are
+  // under way, time stands still, so every case draws the same picture.
+  if (auto* rig = host.world().find_first<vehicle::CarCamera>()) rig->distance = 22, rig->height = 8;
+  for (int i = 0; i < 150; ++i) host.step(1.0 / 60);
+  host.world().time().scale = 0;
+  for (int i = 0; i < 10; ++i) host.step(1.0 / 60);
   for (auto _ : state) host.step(1.0 / 60);  // NOLINT(clang-analyzer-deadcode.DeadStores)
   const auto& r = session.report();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -111,9 +118,9 @@ void BM_HudShowcaseFrame(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(r.triangles);
   state.counters["meshes"] = static_cast<double>(r.instances);
   state.counters["ui_vertices"] = static_cast<double>(r.ui_vertices);
-  state.SetLabel(water ? "water" : "no water");
+  state.SetLabel(mode == 0 ? "no water" : mode == 1 ? "water, mirrored scene" : "water, sky only");
 }
-BENCHMARK(BM_HudShowcaseFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_HudShowcaseFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 }  // namespace
 

@@ -30,4 +30,37 @@ Mat4 Mat4::inverse() const {
   return r;
 }
 
+Mat4 Mat4::transposed() const {
+  Mat4 r;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) r.at(row, col) = at(col, row);
+  return r;
+}
+
+Mat4 Mat4::reflection(Vec3 point, Vec3 normal) {
+  Vec3 n = normal.normalized();
+  float d = -dot(n, point);
+  Mat4 r;
+  const float c[3] = {n.x, n.y, n.z};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) r.at(row, col) = (row == col ? 1.0f : 0.0f) - 2 * c[row] * c[col];
+    r.at(row, 3) = -2 * d * c[row];
+  }
+  return r;
+}
+
+// After Lengyel, "Oblique View Frustum Depth Projection and Clipping": the clip-space corner
+// opposite the plane, then the third row replaced so the near plane becomes `plane`.
+Mat4 Mat4::oblique_near(const Mat4& proj, const float plane[4]) {
+  auto sign = [](float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); };
+  float q[4] = {(sign(plane[0]) + proj.at(0, 2)) / proj.at(0, 0), (sign(plane[1]) + proj.at(1, 2)) / proj.at(1, 1), -1,
+                (1 + proj.at(2, 2)) / proj.at(2, 3)};
+  float dot_cq = plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3] * q[3];
+  Mat4 r = proj;
+  if (std::fabs(dot_cq) < 1e-12f) return r;
+  float k = 2.0f / dot_cq;
+  for (int col = 0; col < 4; ++col) r.at(2, col) = plane[col] * k - r.at(3, col);
+  return r;
+}
+
 }  // namespace engine::render

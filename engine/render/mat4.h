@@ -85,6 +85,17 @@ struct Mat4 {
   }
 
   Mat4 inverse() const;
+  Mat4 transposed() const;
+
+  // Mirror image about the plane through `point` with the unit `normal`:
+  // p' = p - 2 ((p - point) . normal) normal. It turns triangles' winding round.
+  static Mat4 reflection(Vec3 point, Vec3 normal);
+
+  // `proj` (a perspective projection) with its near plane laid onto `plane` (a, b, c, d in view
+  // space, kept side a x + b y + c z + d > 0, the eye on the other side): what lies behind the
+  // plane is clipped by the near plane itself, at no cost per pixel. Depth precision and the far
+  // plane suffer a little, which a reflection does not show.
+  static Mat4 oblique_near(const Mat4& proj, const float plane[4]);
 };
 
 }  // namespace engine::render

@@ -175,6 +175,9 @@ uniform vec3 u_horizon;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform float u_time;
+uniform float u_planar;          // 1 when u_reflection holds this frame's mirrored scene
+uniform sampler2D u_reflection;  // the scene mirrored about the water, at reduced size
+uniform vec2 u_screen;           // the target's size in pixels
 out vec4 o_color;
 
 float g_footprint;  // metres a pixel spans here
@@ -199,6 +202,11 @@ void main() {
   float fresnel = 0.02 + 0.98 * k2 * k2 * k;
   vec3 r = reflect(-view, n);
   vec3 sky = mix(u_horizon, u_zenith, pow(clamp(r.y, 0.0, 1.0), 0.55));
+  if (u_planar > 0.5) {
+    // The mirrored scene where this pixel looks, nudged by the ripples.
+    vec2 uv = gl_FragCoord.xy / u_screen + n.xz * 0.2;
+    sky = texture(u_reflection, clamp(uv, vec2(0.002), vec2(0.998))).rgb;
+  }
   float s = max(dot(r, u_to_sun), 0.0);
   float glint = pow(s, 180.0) * 3.0 + pow(s, 24.0) * 0.12;
   // The water's own colour, lit by the sky from above and dimmer as the sun sinks.
@@ -251,6 +259,9 @@ SceneRenderer::~SceneRenderer() {
   if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
   if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+  if (reflection_fbo_) glDeleteFramebuffers(1, &reflection_fbo_);
+  if (reflection_texture_) glDeleteTextures(1, &reflection_texture_);
+  if (reflection_depth_) glDeleteRenderbuffers(1, &reflection_depth_);
   if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
   for (GLuint p : {mesh_program_, depth_program_, sky_program_, water_program_})
     if (p) glDeleteProgram(p);
@@ -274,6 +285,8 @@ bool SceneRenderer::init(PictureLoader pictures) {
   glUseProgram(mesh_program_);
   glUniform1i(glGetUniformLocation(mesh_program_, "u_shadow_map"), 1);
   glUniform1i(glGetUniformLocation(mesh_program_, "u_texture"), 0);
+  glUseProgram(water_program_);
+  glUniform1i(glGetUniformLocation(water_program_, "u_reflection"), 2);
   return true;
 }
 
@@ -606,6 +619,22 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   Vec3 to_sun = scene.sun ? (-scene.sun->direction).normalized() : Vec3{0, 1, 0};
   Vec3 sun_color = scene.sun ? rgb(scene.sun->color) * scene.sun->intensity : Vec3{0, 0, 0};
 
+  glUseProgram(mesh_program_);
+  uniform_mat(mesh_program_, "u_light_view_proj", light_vp);
+  uniform3(mesh_program_, "u_to_sun", to_sun);
+  uniform3(mesh_program_, "u_sun_color", sun_color);
+  uniform3(mesh_program_, "u_sky_color", rgb(env.sky_horizon) * env.ambient);
+  uniform3(mesh_program_, "u_ground_color", rgb(env.ground) * env.ambient);
+  uniform3(mesh_program_, "u_fog_color", rgb(env.sky_horizon));
+  glUniform1f(glGetUniformLocation(mesh_program_, "u_fog_density"), env.fog_density);
+  glUniform1f(glGetUniformLocation(mesh_program_, "u_shadows_on"), shadows ? 1.0f : 0.0f);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadow_texture_ : 0);
+  glActiveTexture(GL_TEXTURE0);
+  reflected_ = reflection_scale_ > 0 && render_reflection(scene, view, proj, width, height, to_sun, sun_color);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
+  glViewport(0, 0, width, height);
+
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -614,18 +643,7 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   glFrontFace(GL_CCW);
   glUseProgram(mesh_program_);
   uniform_mat(mesh_program_, "u_view_proj", view_proj);
-  uniform_mat(mesh_program_, "u_light_view_proj", light_vp);
-  uniform3(mesh_program_, "u_to_sun", to_sun);
-  uniform3(mesh_program_, "u_sun_color", sun_color);
-  uniform3(mesh_program_, "u_sky_color", rgb(env.sky_horizon) * env.ambient);
-  uniform3(mesh_program_, "u_ground_color", rgb(env.ground) * env.ambient);
-  uniform3(mesh_program_, "u_fog_color", rgb(env.sky_horizon));
   uniform3(mesh_program_, "u_eye", v.eye);
-  glUniform1f(glGetUniformLocation(mesh_program_, "u_fog_density"), env.fog_density);
-  glUniform1f(glGetUniformLocation(mesh_program_, "u_shadows_on"), shadows ? 1.0f : 0.0f);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows ? shadow_texture_ : 0);
-  glActiveTexture(GL_TEXTURE0);
   GLint u_textured = glGetUniformLocation(mesh_program_, "u_textured");
   // Opaque batches first; see-through ones after, blended.
   for (int pass = 0; pass < 2; ++pass) {
@@ -661,7 +679,7 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
       draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
     }
     // Water after the other opaque meshes: what stands in it hides its pixels first.
-    if (pass == 0) draw_water(scene, view_proj, to_sun, sun_color);
+    if (pass == 0) draw_water(scene, view_proj, to_sun, sun_color, width, height);
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -670,7 +688,111 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   glBindVertexArray(0);
 }
 
-void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color) {
+void SceneRenderer::ensure_reflection_target(int width, int height) {
+  if (reflection_width_ == width && reflection_height_ == height) return;
+  if (!reflection_fbo_) glGenFramebuffers(1, &reflection_fbo_);
+  if (!reflection_texture_) glGenTextures(1, &reflection_texture_);
+  if (!reflection_depth_) glGenRenderbuffers(1, &reflection_depth_);
+  glBindTexture(GL_TEXTURE_2D, reflection_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, reflection_depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, reflection_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, reflection_texture_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, reflection_depth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("renderer: reflection target incomplete");
+  reflection_width_ = width;
+  reflection_height_ = height;
+}
+
+// The scene mirrored about the nearest visible water's level, drawn small into its own target:
+// the opaque batches the camera sees (what the mirror shows lies mostly in view) and the sky.
+// The near plane lies on the water, so nothing under it shows in the mirror.
+bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view, const Mat4& proj, int width, int height,
+                                      Vec3 to_sun, Vec3 sun_color) {
+  const Batch* water = nullptr;
+  for (const Batch& b : batches_)
+    if (b.mesh->water) {
+      water = &b;
+      break;
+    }
+  if (!water) return false;
+  // Camera batches are near to far: the first instance is the nearest water.
+  const float* model = &instance_data_[water->first * kInstanceFloats];
+  Vec3 point{model[12], model[13], model[14]};
+  Vec3 normal = Vec3{model[4], model[5], model[6]}.normalized();
+  const Vec3 eye = scene.view.eye;
+  if (dot(eye - point, normal) <= 0.05f) return false;  // at or under the surface: no mirror to see
+
+  int w = std::max(1, static_cast<int>(static_cast<float>(width) * reflection_scale_));
+  int h = std::max(1, static_cast<int>(static_cast<float>(height) * reflection_scale_));
+  ensure_reflection_target(w, h);
+  Mat4 mirror = Mat4::reflection(point, normal);
+  Mat4 mirrored_view = view * mirror;
+  // The water plane in the mirrored camera's view space, keeping what is above the water.
+  float world_plane[4] = {normal.x, normal.y, normal.z, -dot(normal, point)};
+  Mat4 to_world = mirrored_view.inverse().transposed();
+  float plane[4];
+  for (int row = 0; row < 4; ++row)
+    plane[row] = to_world.at(row, 0) * world_plane[0] + to_world.at(row, 1) * world_plane[1] +
+                 to_world.at(row, 2) * world_plane[2] + to_world.at(row, 3) * world_plane[3];
+  Mat4 clipped = Mat4::oblique_near(proj, plane) * mirrored_view;
+  Vec3 mirrored_eye = mirror.transform_point(eye);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, reflection_fbo_);
+  glViewport(0, 0, w, h);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // a mirror turns the winding round
+  glUseProgram(mesh_program_);
+  uniform_mat(mesh_program_, "u_view_proj", clipped);
+  uniform3(mesh_program_, "u_eye", mirrored_eye);
+  // No shadows in the mirror: ripples hide them, and the pass stays cheap.
+  GLint u_shadows_on = glGetUniformLocation(mesh_program_, "u_shadows_on");
+  GLfloat shadows_were = 0;
+  glGetUniformfv(mesh_program_, u_shadows_on, &shadows_were);
+  glUniform1f(u_shadows_on, 0);
+  GLint u_textured = glGetUniformLocation(mesh_program_, "u_textured");
+  for (const Batch& b : batches_) {
+    if (b.translucent || b.mesh->water) continue;
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glUniform1f(u_textured, b.texture != white_texture_ ? 1.0f : 0.0f);
+    bind_instances(*b.mesh, b.first);
+    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+  }
+  glUniform1f(u_shadows_on, shadows_were);
+  glFrontFace(GL_CCW);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  const Environment& env = scene.environment;
+  glUseProgram(sky_program_);
+  // Directions come from the plain mirrored projection; the oblique one bends only depth.
+  uniform_mat(sky_program_, "u_inv_view_proj", (proj * mirrored_view).inverse());
+  uniform3(sky_program_, "u_eye", mirrored_eye);
+  uniform3(sky_program_, "u_zenith", rgb(env.sky_zenith));
+  uniform3(sky_program_, "u_horizon", rgb(env.sky_horizon));
+  uniform3(sky_program_, "u_ground", rgb(env.ground));
+  uniform3(sky_program_, "u_to_sun", to_sun);
+  uniform3(sky_program_, "u_sun_color", sun_color);
+  glBindVertexArray(sky_vao_);
+  draw_arrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glUseProgram(mesh_program_);
+  return true;
+}
+
+void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color, int width,
+                               int height) {
   bool any = false;
   for (const Batch& b : batches_) any = any || b.mesh->water;
   if (!any) return;
@@ -686,6 +808,11 @@ void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, 
   glUniform1f(glGetUniformLocation(water_program_, "u_fog_density"), env.fog_density);
   // Wrapped, so the waves keep their precision in long runs (the longest period divides it).
   glUniform1f(glGetUniformLocation(water_program_, "u_time"), static_cast<float>(std::fmod(scene.seconds, 3600.0)));
+  glUniform1f(glGetUniformLocation(water_program_, "u_planar"), reflected_ ? 1.0f : 0.0f);
+  glUniform2f(glGetUniformLocation(water_program_, "u_screen"), static_cast<float>(width), static_cast<float>(height));
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, reflected_ ? reflection_texture_ : white_texture_);
+  glActiveTexture(GL_TEXTURE0);
   glDisable(GL_CULL_FACE);  // seen from below too (a bridge's underside view)
   for (const Batch& b : batches_) {
     if (!b.mesh->water) continue;

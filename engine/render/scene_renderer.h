@@ -3,6 +3,11 @@
 // the sun, distance fog into a sky gradient. Draws are grouped by mesh and picture and sent as
 // instanced batches, so a city of thousands of boxes costs a handful of draw calls.
 //
+// Water surfaces ("water.WxD" meshes) mirror the scene: before the main pass, the opaque batches
+// and the sky are drawn again from the camera mirrored about the nearest visible water, at
+// reduced size (set_reflection_scale), with the near plane on the water; the water samples that
+// picture through its ripples and mixes it with its own colour by a Fresnel term.
+//
 // The renderer knows nothing of scene objects: the window layer fills a RenderScene from the
 // world's cameras, lights and mesh renderers every frame.
 #include <epoxy/gl.h>
@@ -23,7 +28,8 @@ namespace engine::render {
 
 struct DrawItem {
   // A generated mesh name (engine::gen::mesh_by_name), or "water.WxD": a level water surface W by
-  // D metres, drawn with ripples that reflect the sky and the sun.
+  // D metres, drawn with ripples that reflect the scene (mirrored at reduced size), the sky and
+  // the sun.
   std::string mesh;
   std::string picture;  // optional texture (a generated picture name)
   Mat4 model;
@@ -83,6 +89,11 @@ class SceneRenderer {
   bool init(PictureLoader pictures);  // needs a current GL context; false when a shader fails
   void set_shadow_map_size(int pixels) { shadow_size_ = pixels; }
   void set_shadow_distance(float metres) { shadow_distance_ = metres; }
+  // Size of the water's mirror image against the screen's (0 turns it off: water then reflects
+  // the sky alone).
+  void set_reflection_scale(float scale) { reflection_scale_ = scale; }
+  // Whether last frame drew the mirrored scene for a water surface.
+  bool reflection_drawn() const { return reflected_; }
   // Instances drawn last frame (after culling), for the overlay and tests.
   std::size_t drawn_instances() const { return drawn_instances_; }
   // Whether last frame redrew the shadow map (it is kept while casters and sun stand still).
@@ -128,7 +139,10 @@ class SceneRenderer {
   void bind_instances(const GpuMesh& m, std::size_t first);
   void ensure_shadow_target();
   Mat4 shadow_matrix(const RenderScene& scene) const;
-  void draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color);
+  void ensure_reflection_target(int width, int height);
+  bool render_reflection(const RenderScene& scene, const Mat4& view, const Mat4& proj, int width, int height, Vec3 to_sun,
+                         Vec3 sun_color);
+  void draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color, int width, int height);
 
   PictureLoader pictures_;
   GLuint mesh_program_ = 0, depth_program_ = 0, sky_program_ = 0, water_program_ = 0;
@@ -140,6 +154,10 @@ class SceneRenderer {
   int shadow_size_ = 1024;
   int shadow_built_size_ = 0;
   float shadow_distance_ = 80;
+  GLuint reflection_fbo_ = 0, reflection_texture_ = 0, reflection_depth_ = 0;
+  int reflection_width_ = 0, reflection_height_ = 0;
+  float reflection_scale_ = 0.5f;
+  bool reflected_ = false;
   std::size_t drawn_instances_ = 0;
   // What the shadow map holds: a still scene under a still sun keeps it from frame to frame.
   std::uint64_t shadow_key_ = 0;

@@ -71,6 +71,7 @@ class Session : public System {
   // Logs the overlay's figures about once a second (CITYDRIVE_OVERLAY_LOG=1 turns it on too).
   void set_overlay_log(bool on) { overlay_log_ = on; }
   const FrameReport& report() const { return report_; }
+  render::SceneRenderer& scene_renderer() { return scene_renderer_; }
   std::int64_t frames_drawn() const { return frames_drawn_; }
   AudioDevice* audio() const { return audio_.get(); }
 

@@ -36,16 +36,16 @@ std::vector<Vec3> child_positions(const GameObject& track, const GameObject* ski
   return out;
 }
 
-void LinePieces::piece(GameObject& holder, int index, const std::string& mesh, Vec3 at, Quat turn, Vec3 scale,
-                       engine::Color color) {
-  std::string name = mesh == "box" ? "Bar" : "Joint";
-  name += std::to_string(index);
-  GameObject* o = holder.child(name);
+void LinePieces::piece(GameObject& holder, std::vector<engine::Ref<GameObject>>& pool, std::size_t index, const char* mesh,
+                       Vec3 at, Quat turn, Vec3 scale, engine::Color color) {
+  if (pool.size() <= index) pool.resize(index + 1);
+  GameObject* o = pool[index].get();
   if (!o) {
-    o = holder.world().create_object(name, &holder);
+    o = holder.world().create_object(std::string(mesh == std::string_view("box") ? "Bar" : "Joint") + std::to_string(index), &holder);
     auto* r = o->add<engine::MeshRenderer>();
     r->mesh = mesh;
     r->cast_shadows = false;
+    pool[index] = o;
   }
   if (!o->active_self()) o->set_active(true);
   o->set_pose(at, turn);
@@ -55,26 +55,25 @@ void LinePieces::piece(GameObject& holder, int index, const std::string& mesh, V
 
 void LinePieces::show(GameObject& holder, const std::vector<Vec3>& points, bool closed, const LineLook& look) {
   std::vector<LineSegment> segments = line_segments(points, closed);
-  int bars = 0, joints = 0;
+  std::size_t bars = 0, joints = 0;
   for (const LineSegment& s : segments)
-    piece(holder, bars++, "box", s.centre, s.rotation, {look.width, look.thickness, s.length}, look.color);
+    piece(holder, bars_pool_, bars++, "box", s.centre, s.rotation, {look.width, look.thickness, s.length}, look.color);
   if (look.joints && !segments.empty())
     for (Vec3 p : points)
       // A shade thinner than the bars, so the two never fight over the same pixels.
-      piece(holder, joints++, "cylinder", p, Quat{}, {look.width, look.thickness * 0.9f, look.width}, look.color);
-  for (GameObject* c : holder.children()) {
-    const std::string& n = c->name();
-    bool bar = n.rfind("Bar", 0) == 0, joint = n.rfind("Joint", 0) == 0;
-    if (!bar && !joint) continue;
-    int i = std::atoi(n.c_str() + (bar ? 3 : 5));
-    if ((bar && i >= bars) || (joint && i >= joints)) c->set_active(false);
-  }
-  bars_ = bars;
+      piece(holder, joints_pool_, joints++, "cylinder", p, Quat{}, {look.width, look.thickness * 0.9f, look.width},
+            look.color);
+  for (std::size_t i = bars; i < bars_pool_.size(); ++i)
+    if (GameObject* o = bars_pool_[i].get(); o && o->active_self()) o->set_active(false);
+  for (std::size_t i = joints; i < joints_pool_.size(); ++i)
+    if (GameObject* o = joints_pool_[i].get(); o && o->active_self()) o->set_active(false);
+  bars_ = static_cast<int>(bars);
 }
 
-void LinePieces::hide(GameObject& holder) {
-  for (GameObject* c : holder.children())
-    if (c->name().rfind("Bar", 0) == 0 || c->name().rfind("Joint", 0) == 0) c->set_active(false);
+void LinePieces::hide() {
+  for (auto* pool : {&bars_pool_, &joints_pool_})
+    for (auto& r : *pool)
+      if (GameObject* o = r.get(); o && o->active_self()) o->set_active(false);
   bars_ = 0;
 }
 

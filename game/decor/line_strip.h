@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/core/ref.h"
 #include "engine/core/world.h"
 
 namespace decor {
@@ -39,12 +40,14 @@ class LinePieces {
   // Poses the pieces for `points`; surplus pieces are hidden. The holder should carry no
   // rotation or scale of its own (the pieces are posed in world space).
   void show(engine::GameObject& holder, const std::vector<engine::Vec3>& points, bool closed, const LineLook& look);
-  void hide(engine::GameObject& holder);
+  void hide();
   int bars_shown() const { return bars_; }
 
  private:
-  void piece(engine::GameObject& holder, int index, const std::string& mesh, engine::Vec3 at, engine::Quat turn,
-             engine::Vec3 scale, engine::Color color);
+  // Shows piece `index` of `pool` (made on first use) with `mesh` at a pose.
+  void piece(engine::GameObject& holder, std::vector<engine::Ref<engine::GameObject>>& pool, std::size_t index,
+             const char* mesh, engine::Vec3 at, engine::Quat turn, engine::Vec3 scale, engine::Color color);
+  std::vector<engine::Ref<engine::GameObject>> bars_pool_, joints_pool_;
   int bars_ = 0;
 };
 

@@ -32,7 +32,7 @@ void MarkerLine::on_late() {
 }
 
 void MarkerLine::on_disable() {
-  if (engine::GameObject* h = object().child(kHolder)) pieces_.hide(*h);
+  pieces_.hide();
 }
 
 namespace {

@@ -68,7 +68,7 @@ void RouteLine::on_late() {
 }
 
 void RouteLine::on_disable() {
-  if (engine::GameObject* h = object().child(kHolder)) pieces_.hide(*h);
+  pieces_.hide();
   dirty_ = true;
 }
 

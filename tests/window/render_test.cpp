@@ -132,6 +132,48 @@ TEST_F(GlTest, SceneShowsSkyLitBoxAndItsShadow) {
   EXPECT_GT(brightness(g.at(sx, sy)) * 10, lit * 9);
 }
 
+TEST(WaterMirror, ReflectionMatrixMirrorsAboutThePlaneAndObliqueNearClipsWhatIsUnder) {
+  // A tilted plane through (1, 2, 3).
+  Vec3 point{1, 2, 3}, normal = Vec3{0.3f, 1, -0.2f}.normalized();
+  Mat4 r = Mat4::reflection(point, normal);
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{5, 7, -2}, Vec3{1, 2, 3}, point + normal * 4}) {
+    Vec3 q = r.transform_point(p);
+    float before = dot(p - point, normal), after = dot(q - point, normal);
+    EXPECT_NEAR(after, -before, 1e-4f);  // same distance, other side
+    Vec3 along = (q - p) - normal * dot(q - p, normal);
+    EXPECT_NEAR(along.length(), 0, 1e-4f);  // straight across
+    Vec3 back = r.transform_point(q);
+    EXPECT_NEAR((back - p).length(), 0, 1e-4f);
+  }
+  // The water at y = 1, a camera 5 m above it looking level: mirrored, it sits 3 m under the water.
+  Mat4 mirror = Mat4::reflection({0, 1, 0}, {0, 1, 0});
+  Vec3 eye{0, 6, 0};
+  Vec3 mirrored_eye = mirror.transform_point(eye);
+  EXPECT_NEAR(mirrored_eye.y, -4, 1e-5f);
+  Mat4 view = Mat4::look_along(mirrored_eye, {0, 0, 1}, {0, 1, 0});
+  Mat4 proj = Mat4::perspective(1.0f, 16.0f / 9, 0.3f, 500);
+  float world_plane[4] = {0, 1, 0, -1};
+  Mat4 to_view = view.inverse().transposed();
+  float plane[4];
+  for (int row = 0; row < 4; ++row)
+    plane[row] = to_view.at(row, 0) * world_plane[0] + to_view.at(row, 1) * world_plane[1] +
+                 to_view.at(row, 2) * world_plane[2] + to_view.at(row, 3) * world_plane[3];
+  Mat4 clip = Mat4::oblique_near(proj, plane) * view;
+  auto ndc_z = [&](Vec3 p) { return clip.transform_point(p).z; };
+  EXPECT_NEAR(ndc_z({0, 1, 20}), -1, 1e-3f);                 // on the water: the near plane
+  EXPECT_GT(ndc_z({0, 3, 20}), -1);                          // above it: kept
+  EXPECT_LT(ndc_z({0, 3, 20}), 1);
+  EXPECT_LT(ndc_z({0, 0.5f, 20}), -1);                       // under it: clipped
+  // Depth still grows along each line of sight, so the depth test works as before.
+  Vec3 dir = Vec3{0.1f, 0.3f, 1}.normalized();
+  EXPECT_LT(ndc_z(mirrored_eye + dir * 20), ndc_z(mirrored_eye + dir * 40));
+  EXPECT_LT(ndc_z(mirrored_eye + dir * 40), ndc_z(mirrored_eye + dir * 80));
+  // The oblique matrix keeps where things land on the screen.
+  Vec3 a = clip.transform_point({2, 3, 30}), b = (proj * view).transform_point({2, 3, 30});
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+}
+
 // A dark water surface with a vivid sky: looking straight down it shows its own colour, towards
 // the horizon it mirrors the sky; its ripples move with time.
 TEST_F(GlTest, WaterShowsItsColourBelowAndMirrorsTheSkyAtAGrazingAngle) {
@@ -163,6 +205,35 @@ TEST_F(GlTest, WaterShowsItsColourBelowAndMirrorsTheSkyAtAGrazingAngle) {
   Frame later = look({0, 1.5f, 0}, {0, 1.2f, 60}, 1.7);
   EXPECT_NE(grazing.rgba, later.rgba) << "the ripples move";
   EXPECT_EQ(r.drawn_instances(), 1u);
+  EXPECT_TRUE(r.reflection_drawn());
+
+  // A red tower beyond the water shows upside down in it; without the mirror pass it does not.
+  s.items.push_back({"box", "", Mat4::pose({0, 10, 70}, {}, {8, 20, 2}), {0.95f, 0.05f, 0.05f, 1}, true});
+  SunLight sun;
+  sun.direction = Vec3{0, -0.5f, 1}.normalized();  // lights the tower's face towards the camera
+  sun.shadows = false;
+  s.sun = sun;
+  auto red_below_horizon = [&](const Frame& f) {
+    int n = 0;
+    for (int y = h / 2 + 30; y < h * 3 / 5; ++y)  // under the tower's foot
+      for (int x = w / 2 - 20; x < w / 2 + 20; ++x) {
+        const std::uint8_t* p = f.at(x, y);
+        n += p[0] > 90 && p[0] > 2 * p[1] && p[0] > p[2] + 30;
+      }
+    return n;
+  };
+  Frame mirrored = look({0, 2, 0}, {0, 2, 60}, 0);
+  if (std::getenv("CITYDRIVE_TEST_PNG")) engine::window::write_png("/tmp/render_water_tower.png", mirrored.width, mirrored.height, mirrored.rgba);
+  EXPECT_TRUE(r.reflection_drawn());
+  EXPECT_GT(red_below_horizon(mirrored), 200);
+  r.set_reflection_scale(0);
+  Frame sky_only = look({0, 2, 0}, {0, 2, 60}, 0);
+  EXPECT_FALSE(r.reflection_drawn());
+  EXPECT_LT(red_below_horizon(sky_only), 20);
+  // Under the surface there is no mirror to draw.
+  r.set_reflection_scale(0.5f);
+  look({0, -1, 0}, {0, -1, 60}, 0);
+  EXPECT_FALSE(r.reflection_drawn());
   EXPECT_FALSE(r.mesh_known("water.0x5"));
   EXPECT_FALSE(r.mesh_known("water.12"));
 }
