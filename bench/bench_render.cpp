@@ -21,36 +21,54 @@
 
 namespace {
 
-void BM_ShowcaseFrame(benchmark::State& state) {
-  const bool moving_sun = state.range(0) != 0;
+// A window, the game host and a session with a dev scene loaded; null, with the benchmark
+// skipped and the reason given, when any of it fails.
+struct SceneRun {
+  std::unique_ptr<engine::window::Window> window;
+  std::unique_ptr<app::GameHost> host;
+  std::unique_ptr<engine::window::Session> session;
+};
+
+std::unique_ptr<SceneRun> open_scene(benchmark::State& state, const std::string& scene) {
   engine::log::set_echo(false);
   std::string error;
   engine::window::WindowOptions wo;
   wo.vsync = false;  // measure the frame, not the display's refresh
-  auto window = engine::window::Window::open(wo, &error);
-  if (!window) {
+  auto run = std::make_unique<SceneRun>();
+  run->window = engine::window::Window::open(wo, &error);
+  if (!run->window) {
     state.SkipWithError(("no window: " + error).c_str());
-    return;
+    return nullptr;
   }
   auto platform = std::make_unique<engine::window::WindowPlatform>();
   engine::window::WindowPlatform& wp = *platform;
   app::HostSettings settings;
   settings.content_dir = app::default_content_dir();
   settings.pin_clock = false;
-  app::GameHost host(settings, std::move(platform));
-  engine::window::Session session(*window, wp, host.world());
-  if (!session.init(false, &error)) {
+  run->host = std::make_unique<app::GameHost>(settings, std::move(platform));
+  run->session = std::make_unique<engine::window::Session>(*run->window, wp, run->host->world());
+  if (!run->session->init(false, &error)) {
     state.SkipWithError(error.c_str());
-    return;
+    return nullptr;
   }
-  auto order = host.world().build_order();
-  order.push_back({"dev/showcase", "dev/showcase.yaml", {}});
-  host.world().set_build_order(order);
-  host.world().load_now(static_cast<int>(order.size()) - 1);
-  if (!host.failed_scene_files().empty()) {
-    state.SkipWithError("the showcase did not load");
-    return;
+  engine::World& world = run->host->world();
+  auto order = world.build_order();
+  order.push_back({scene, scene + ".yaml", {}});
+  world.set_build_order(order);
+  world.load_now(static_cast<int>(order.size()) - 1);
+  if (!run->host->failed_scene_files().empty()) {
+    state.SkipWithError((scene + " did not load").c_str());
+    return nullptr;
   }
+  return run;
+}
+
+void BM_ShowcaseFrame(benchmark::State& state) {
+  const bool moving_sun = state.range(0) != 0;
+  auto run = open_scene(state, "dev/showcase");
+  if (!run) return;
+  app::GameHost& host = *run->host;
+  engine::window::Session& session = *run->session;
   engine::GameObject* sun = host.world().find_path("/Sun");
   for (int i = 0; i < 30; ++i) host.step(1.0 / 60);  // shaders built, atlases filled
   float yaw = -35;
@@ -75,34 +93,10 @@ BENCHMARK(BM_ShowcaseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 void BM_HudShowcaseFrame(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));  // 0 no water, 1 mirrored scene, 2 sky only
   const bool water = mode != 0;
-  engine::log::set_echo(false);
-  std::string error;
-  engine::window::WindowOptions wo;
-  wo.vsync = false;
-  auto window = engine::window::Window::open(wo, &error);
-  if (!window) {
-    state.SkipWithError(("no window: " + error).c_str());
-    return;
-  }
-  auto platform = std::make_unique<engine::window::WindowPlatform>();
-  engine::window::WindowPlatform& wp = *platform;
-  app::HostSettings settings;
-  settings.content_dir = app::default_content_dir();
-  settings.pin_clock = false;
-  app::GameHost host(settings, std::move(platform));
-  engine::window::Session session(*window, wp, host.world());
-  if (!session.init(false, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto order = host.world().build_order();
-  order.push_back({"dev/hud_showcase", "dev/hud_showcase.yaml", {}});
-  host.world().set_build_order(order);
-  host.world().load_now(static_cast<int>(order.size()) - 1);
-  if (!host.failed_scene_files().empty()) {
-    state.SkipWithError("the HUD showcase did not load");
-    return;
-  }
+  auto run = open_scene(state, "dev/hud_showcase");
+  if (!run) return;
+  app::GameHost& host = *run->host;
+  engine::window::Session& session = *run->session;
   if (engine::GameObject* pond = host.world().find_path("/Pond"); pond && !water) pond->set_active(false);
   if (mode == 2) session.scene_renderer().set_reflection_scale(0);
   // The chase camera pulled up and back, so the pond fills much of the view; once the cars are

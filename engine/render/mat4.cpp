@@ -37,6 +37,13 @@ Mat4 Mat4::transposed() const {
   return r;
 }
 
+void Mat4::transform_plane(const float plane[4], float out[4]) const {
+  // Planes go by the inverse transpose, so points on the plane stay on it.
+  Mat4 k = inverse().transposed();
+  for (int row = 0; row < 4; ++row)
+    out[row] = k.at(row, 0) * plane[0] + k.at(row, 1) * plane[1] + k.at(row, 2) * plane[2] + k.at(row, 3) * plane[3];
+}
+
 Mat4 Mat4::reflection(Vec3 point, Vec3 normal) {
   Vec3 n = normal.normalized();
   float d = -dot(n, point);

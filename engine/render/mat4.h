@@ -86,6 +86,8 @@ struct Mat4 {
 
   Mat4 inverse() const;
   Mat4 transposed() const;
+  // The plane (a, b, c, d: a x + b y + c z + d = 0) carried by this matrix, into `out`.
+  void transform_plane(const float plane[4], float out[4]) const;
 
   // Mirror image about the plane through `point` with the unit `normal`:
   // p' = p - 2 ((p - point) . normal) normal. It turns triangles' winding round.

@@ -654,17 +654,7 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
       glDepthMask(GL_FALSE);
       glDisable(GL_BLEND);
       glDisable(GL_CULL_FACE);
-      glUseProgram(sky_program_);
-      uniform_mat(sky_program_, "u_inv_view_proj", view_proj.inverse());
-      uniform3(sky_program_, "u_eye", v.eye);
-      uniform3(sky_program_, "u_zenith", rgb(env.sky_zenith));
-      uniform3(sky_program_, "u_horizon", rgb(env.sky_horizon));
-      uniform3(sky_program_, "u_ground", rgb(env.ground));
-      uniform3(sky_program_, "u_to_sun", to_sun);
-      uniform3(sky_program_, "u_sun_color", sun_color);
-      glBindVertexArray(sky_vao_);
-      draw_arrays(GL_TRIANGLES, 0, 3);
-      glUseProgram(mesh_program_);
+      draw_sky(env, view_proj.inverse(), v.eye, to_sun, sun_color);
       glEnable(GL_CULL_FACE);
       glDepthFunc(GL_LESS);
       glEnable(GL_BLEND);
@@ -734,12 +724,9 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
   Mat4 mirror = Mat4::reflection(point, normal);
   Mat4 mirrored_view = view * mirror;
   // The water plane in the mirrored camera's view space, keeping what is above the water.
-  float world_plane[4] = {normal.x, normal.y, normal.z, -dot(normal, point)};
-  Mat4 to_world = mirrored_view.inverse().transposed();
+  const float world_plane[4] = {normal.x, normal.y, normal.z, -dot(normal, point)};
   float plane[4];
-  for (int row = 0; row < 4; ++row)
-    plane[row] = to_world.at(row, 0) * world_plane[0] + to_world.at(row, 1) * world_plane[1] +
-                 to_world.at(row, 2) * world_plane[2] + to_world.at(row, 3) * world_plane[3];
+  mirrored_view.transform_plane(world_plane, plane);
   Mat4 clipped = Mat4::oblique_near(proj, plane) * mirrored_view;
   Vec3 mirrored_eye = mirror.transform_point(eye);
 
@@ -773,11 +760,17 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  const Environment& env = scene.environment;
-  glUseProgram(sky_program_);
   // Directions come from the plain mirrored projection; the oblique one bends only depth.
-  uniform_mat(sky_program_, "u_inv_view_proj", (proj * mirrored_view).inverse());
-  uniform3(sky_program_, "u_eye", mirrored_eye);
+  draw_sky(scene.environment, (proj * mirrored_view).inverse(), mirrored_eye, to_sun, sun_color);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  return true;
+}
+
+void SceneRenderer::draw_sky(const Environment& env, const Mat4& inv_view_proj, Vec3 eye, Vec3 to_sun, Vec3 sun_color) {
+  glUseProgram(sky_program_);
+  uniform_mat(sky_program_, "u_inv_view_proj", inv_view_proj);
+  uniform3(sky_program_, "u_eye", eye);
   uniform3(sky_program_, "u_zenith", rgb(env.sky_zenith));
   uniform3(sky_program_, "u_horizon", rgb(env.sky_horizon));
   uniform3(sky_program_, "u_ground", rgb(env.ground));
@@ -785,10 +778,7 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
   uniform3(sky_program_, "u_sun_color", sun_color);
   glBindVertexArray(sky_vao_);
   draw_arrays(GL_TRIANGLES, 0, 3);
-  glDepthMask(GL_TRUE);
-  glDepthFunc(GL_LESS);
   glUseProgram(mesh_program_);
-  return true;
 }
 
 void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color, int width,

@@ -142,6 +142,7 @@ class SceneRenderer {
   void ensure_reflection_target(int width, int height);
   bool render_reflection(const RenderScene& scene, const Mat4& view, const Mat4& proj, int width, int height, Vec3 to_sun,
                          Vec3 sun_color);
+  void draw_sky(const Environment& env, const Mat4& inv_view_proj, Vec3 eye, Vec3 to_sun, Vec3 sun_color);
   void draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color, int width, int height);
 
   PictureLoader pictures_;

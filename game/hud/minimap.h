@@ -36,7 +36,7 @@ MapPoint project(const MapView& view, engine::Vec3 world, float inset);
 int heading_frame(engine::Vec3 forward);
 
 struct RoadStyle {
-  engine::Color ground{0.1f, 0.16f, 0.2f, 0.92f};
+  engine::Color ground{0.1f, 0.16f, 0.2f, 1};
   engine::Color edge{0.05f, 0.07f, 0.09f, 0.95f};
   engine::Color road{0.86f, 0.9f, 0.94f, 1};
   float road_width = 9;  // metres

@@ -152,12 +152,12 @@ TEST(WaterMirror, ReflectionMatrixMirrorsAboutThePlaneAndObliqueNearClipsWhatIsU
   EXPECT_NEAR(mirrored_eye.y, -4, 1e-5f);
   Mat4 view = Mat4::look_along(mirrored_eye, {0, 0, 1}, {0, 1, 0});
   Mat4 proj = Mat4::perspective(1.0f, 16.0f / 9, 0.3f, 500);
-  float world_plane[4] = {0, 1, 0, -1};
-  Mat4 to_view = view.inverse().transposed();
+  const float world_plane[4] = {0, 1, 0, -1};
   float plane[4];
-  for (int row = 0; row < 4; ++row)
-    plane[row] = to_view.at(row, 0) * world_plane[0] + to_view.at(row, 1) * world_plane[1] +
-                 to_view.at(row, 2) * world_plane[2] + to_view.at(row, 3) * world_plane[3];
+  view.transform_plane(world_plane, plane);
+  // In view space the plane still holds the water's points.
+  Vec3 on_water = view.transform_point({3, 1, 25});
+  EXPECT_NEAR(plane[0] * on_water.x + plane[1] * on_water.y + plane[2] * on_water.z + plane[3], 0, 1e-3f);
   Mat4 clip = Mat4::oblique_near(proj, plane) * view;
   auto ndc_z = [&](Vec3 p) { return clip.transform_point(p).z; };
   EXPECT_NEAR(ndc_z({0, 1, 20}), -1, 1e-3f);                 // on the water: the near plane
