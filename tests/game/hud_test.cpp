@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/bodies/rigidbody.h"
 #include "engine/components/render_data.h"
 #include "engine/components/ui.h"
 #include "engine/gen/picture_registry.h"
@@ -52,6 +53,61 @@ TEST(Speedometer, DialPointsRunClockwiseFromTheTop) {
   EXPECT_NEAR(right.y, 0, kEps);
   EXPECT_LT(rest.x, 0);  // lower left
   EXPECT_GT(rest.y, 0);
+}
+
+class SpeedometerScene : public GameWorld {};
+
+TEST_F(SpeedometerScene, DialRestsAtZeroWithoutACarAndFollowsACarsSpeed) {
+  Speedometer* meter = nullptr;
+  engine::GameObject* tip = nullptr;
+  engine::Text* label = nullptr;
+  engine::Image* band = nullptr;
+  build([&](engine::World&) {
+    engine::GameObject* canvas = object("Hud");
+    canvas->add<engine::Canvas>();
+    engine::GameObject* dial = object("Dial", canvas);
+    dial->add<engine::RectTransform>()->size = {200, 200, 0};
+    band = object("Band", dial)->add<engine::Image>();
+    tip = object("Tip", dial);
+    tip->add<engine::RectTransform>()->anchored_position = {0, 0, 0};
+    label = object("Speed", dial)->add<engine::Text>();
+    label->text = "88";
+    // On the canvas, not the dial: the tip's circle comes from the dial it sits in.
+    meter = canvas->add<Speedometer>();
+    meter->band = band;
+    meter->tip = tip;
+    meter->label = label;
+  });
+  frames(1);
+  EXPECT_EQ(meter->shown_speed(), 0);
+  EXPECT_EQ(label->text, "0");
+  EXPECT_NEAR(band->fill_amount, 45.0f / 360, 1e-5f);
+  Vec2 want = hud::dial_point(-135, 200 * meter->tip_radius);
+  EXPECT_NEAR(tip->get<engine::RectTransform>()->anchored_position.x, want.x, 1e-3f);
+  EXPECT_NEAR(tip->get<engine::RectTransform>()->anchored_position.y, want.y, 1e-3f);
+
+  // A car doing 90 km/h: the number, the band and the tip follow it.
+  engine::GameObject* ground = object("Ground");
+  ground->local().position = {0, -0.5f, 0};
+  ground->add<engine::BoxCollider>()->size = {400, 1, 400};
+  engine::GameObject* c = object("Car");
+  c->local().position = {0, 0.05f, 0};
+  c->add<engine::Rigidbody>()->mass = 1200;
+  auto* box = c->add<engine::BoxCollider>();
+  box->center = {0, 0.85f, 0};
+  box->size = {1.8f, 0.8f, 4.2f};
+  auto* car = c->add<vehicle::Car>();
+  car->set_enabled(false);  // rolls on without the player's input
+  meter->car = car;
+  frames(2);
+  c->get<engine::Rigidbody>()->set_velocity({0, 0, 25});
+  frames(1);
+  EXPECT_NEAR(meter->shown_speed(), 90, 3);
+  EXPECT_EQ(label->text, hud::speed_label(meter->shown_speed()));
+  EXPECT_NEAR(band->fill_amount, hud::band_fill(meter->shown_speed(), 240), 1e-5f);
+  Vec2 moving = hud::dial_point(hud::needle_angle(meter->shown_speed(), 240), 200 * meter->tip_radius);
+  EXPECT_NEAR(tip->get<engine::RectTransform>()->anchored_position.x, moving.x, 1e-3f);
+  EXPECT_LT(moving.x, 0);  // 90 of 240: still left of the top
 }
 
 TEST(Minimap, FitsASquareRoundTheRoadsWithItsMargin) {
