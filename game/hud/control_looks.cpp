@@ -41,6 +41,15 @@ void WheelLook::on_frame() {
   if (img->picture != want) img->picture = want;
 }
 
+void TiltLook::on_frame() {
+  vehicle::DrivingControls* c = controls.get();
+  engine::GameObject* p = pointer.get();
+  auto* rt = p ? p->get<engine::RectTransform>() : nullptr;
+  if (!c || !rt) return;
+  float x = 0.5f + std::clamp(c->steering(), -1.0f, 1.0f) * 0.5f;
+  rt->anchor_min.x = rt->anchor_max.x = x;
+}
+
 namespace {
 const engine::Registration<PressedLook> pressed_look_type("PressedLook", [](auto& t) {
   t.field("normal", &PressedLook::normal);
@@ -50,5 +59,9 @@ const engine::Registration<WheelLook> wheel_look_type("WheelLook", [](auto& t) {
   t.field("wheel", &WheelLook::wheel);
   t.field("image", &WheelLook::image);
   t.field("picture", &WheelLook::picture);
+});
+const engine::Registration<TiltLook> tilt_look_type("TiltLook", [](auto& t) {
+  t.field("controls", &TiltLook::controls);
+  t.field("pointer", &TiltLook::pointer);
 });
 }  // namespace

@@ -213,6 +213,22 @@ Image tilt_marker(int w) {
   return c.image();
 }
 
+// A slim bar the tilt pointer slides along: dark glass with ticks and a bright centre notch.
+Image tilt_track(int w) {
+  Canvas c(w, w / 16);
+  float h = 100.0f / 16;
+  Shape bar = rounded_rect({1, h * 0.25f}, {99, h * 0.75f}, h * 0.25f);
+  c.shadow(bar, {0, 0.3f}, 0.6f, kShadow);
+  c.fill(bar, linear({0, 0}, kGlass0, {0, h}, kGlass1));
+  for (int i = 1; i < 10; ++i) {
+    float x = static_cast<float>(i) * 10;
+    bool centre = i == 5;
+    c.fill(capsule({x, h * (centre ? 0.1f : 0.38f)}, {x, h * (centre ? 0.9f : 0.62f)}, centre ? 0.7f : 0.35f),
+           centre ? rgb(0x2E9BFF) : rgb(0xFFFFFF, 0.45f));
+  }
+  return c.image();
+}
+
 }  // namespace
 
 std::optional<Image> hud_picture(std::string_view name) {
@@ -249,6 +265,7 @@ std::optional<Image> hud_picture(std::string_view name) {
   if (base == "arrow.right") return steer_arrow(pick(128), true, pressed);
   if (int f = frame_after("wheel.", kWheelFrames); f >= 0) return wheel(pick(256), f);
   if (name == "tilt.marker") return tilt_marker(pick(64));
+  if (name == "tilt.track") return tilt_track(pick(1024));
   return std::nullopt;
 }
 

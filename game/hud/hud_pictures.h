@@ -19,6 +19,7 @@
 //   hud.wheel.N               steering wheel turned to frame N = 0..kWheelFrames-1  256
 //                             (from kWheelTurn degrees left to as far right)
 //   hud.tilt.marker           the tilt pad's pointer                               64
+//   hud.tilt.track            the bar it slides along                              1024 x 64
 #include <optional>
 #include <string_view>
 

@@ -15,6 +15,8 @@
 #include "game/hud/route_line.h"
 #include "game/hud/speedometer.h"
 #include "game_world.h"
+#include "vehicle/touch_controls.h"
+#include "vehicle/vehicle_settings.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -395,9 +397,36 @@ TEST_F(LookScene, PedalPictureSinksWhileHeldAndTheWheelTurnsWithItsDrag) {
   EXPECT_EQ(hud::wheel_frame(NAN), hud::kWheelFrames / 2);
 }
 
+TEST_F(LookScene, TiltPointerShowsTheSteeringTheControlsAskFor) {
+  vehicle::DrivingControls* controls = nullptr;
+  engine::RectTransform* pointer = nullptr;
+  vehicle::settings().input_mode = vehicle::InputMode::tilt;
+  build([&](engine::World&) {
+    engine::GameObject* canvas = object("Controls");
+    canvas->add<engine::Canvas>();
+    controls = canvas->add<vehicle::DrivingControls>();
+    engine::GameObject* track = object("Track", canvas);
+    track->add<engine::RectTransform>();
+    engine::GameObject* p = object("Pointer", track);
+    pointer = p->add<engine::RectTransform>();
+    auto* look = canvas->add<TiltLook>();
+    look->controls = controls;
+    look->pointer = p;
+  });
+  const std::pair<float, float> tilts[] = {{0, 0.5f}, {0.25f, 0.5f + 0.5f * (0.5f - 0.06f) / 0.94f}, {-2, 0}, {3, 1}};
+  for (auto [tilt, x] : tilts) {
+    engine::input_sources(world).tilt = tilt;
+    frames(1);
+    EXPECT_NEAR(pointer->anchor_min.x, x, 1e-4f) << tilt;
+    EXPECT_EQ(pointer->anchor_min.x, pointer->anchor_max.x);
+  }
+  engine::input_sources(world).tilt.reset();
+  vehicle::settings() = vehicle::Settings{};
+}
+
 TEST(HudPictures, EveryNamedPictureIsDrawnAndPressedLooksDiffer) {
   std::vector<std::string> names = {"hud.dial", "hud.dial_arc", "hud.dial_tip", "hud.map_frame", "hud.marker.opponent",
-                                    "hud.marker.police", "hud.marker.target", "hud.tilt.marker"};
+                                    "hud.marker.police", "hud.marker.target", "hud.tilt.marker", "hud.tilt.track"};
   for (int i = 0; i < hud::kHeadingFrames; ++i) names.push_back("hud.marker.player." + std::to_string(i));
   for (int i = 0; i < hud::kWheelFrames; ++i) names.push_back("hud.wheel." + std::to_string(i));
   for (const char* control : {"hud.pedal.gas", "hud.pedal.brake", "hud.handbrake", "hud.arrow.left", "hud.arrow.right"}) {
