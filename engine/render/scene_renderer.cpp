@@ -272,8 +272,7 @@ bool SceneRenderer::init(PictureLoader pictures) {
   mesh_program_ = build_program("mesh", kMeshVertex, kMeshFragment);
   depth_program_ = build_program("shadow depth", kDepthVertex, kDepthFragment);
   sky_program_ = build_program("sky", kSkyVertex, kSkyFragment);
-  water_program_ = build_program("water", kMeshVertex, kWaterFragment);
-  if (!mesh_program_ || !depth_program_ || !sky_program_ || !water_program_) return false;
+  if (!mesh_program_ || !depth_program_ || !sky_program_) return false;
   glGenVertexArrays(1, &sky_vao_);
   glGenBuffers(1, &instance_vbo_);
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -285,8 +284,22 @@ bool SceneRenderer::init(PictureLoader pictures) {
   glUseProgram(mesh_program_);
   glUniform1i(glGetUniformLocation(mesh_program_, "u_shadow_map"), 1);
   glUniform1i(glGetUniformLocation(mesh_program_, "u_texture"), 0);
+  return true;
+}
+
+// Built when water first shows: most scenes have none, and a software GL compiles every program
+// it is given (the leak checker of sanitizer builds also trips over what that leaves behind).
+bool SceneRenderer::water_ready() {
+  if (water_program_) return true;
+  if (water_failed_) return false;
+  water_program_ = build_program("water", kMeshVertex, kWaterFragment);
+  if (!water_program_) {
+    water_failed_ = true;  // logged once by build_program; the water is skipped from now on
+    return false;
+  }
   glUseProgram(water_program_);
   glUniform1i(glGetUniformLocation(water_program_, "u_reflection"), 2);
+  glUseProgram(mesh_program_);
   return true;
 }
 
@@ -710,7 +723,7 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
       water = &b;
       break;
     }
-  if (!water) return false;
+  if (!water || !water_ready()) return false;
   // Camera batches are near to far: the first instance is the nearest water.
   const float* model = &instance_data_[water->first * kInstanceFloats];
   Vec3 point{model[12], model[13], model[14]};
@@ -785,7 +798,7 @@ void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, 
                                int height) {
   bool any = false;
   for (const Batch& b : batches_) any = any || b.mesh->water;
-  if (!any) return;
+  if (!any || !water_ready()) return;
   const Environment& env = scene.environment;
   glUseProgram(water_program_);
   uniform_mat(water_program_, "u_view_proj", view_proj);

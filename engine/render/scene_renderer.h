@@ -139,6 +139,7 @@ class SceneRenderer {
   void bind_instances(const GpuMesh& m, std::size_t first);
   void ensure_shadow_target();
   Mat4 shadow_matrix(const RenderScene& scene) const;
+  bool water_ready();
   void ensure_reflection_target(int width, int height);
   bool render_reflection(const RenderScene& scene, const Mat4& view, const Mat4& proj, int width, int height, Vec3 to_sun,
                          Vec3 sun_color);
@@ -159,6 +160,7 @@ class SceneRenderer {
   int reflection_width_ = 0, reflection_height_ = 0;
   float reflection_scale_ = 0.5f;
   bool reflected_ = false;
+  bool water_failed_ = false;
   std::size_t drawn_instances_ = 0;
   // What the shadow map holds: a still scene under a still sun keeps it from frame to frame.
   std::uint64_t shadow_key_ = 0;
