@@ -1,7 +1,8 @@
 #pragma once
 // WaterSurface: a pond, canal or harbour basin. It puts a water mesh ("water.WxD") on its object,
-// which the renderer draws with animated ripples that reflect the sky and the sun, clearer when
-// looked straight down and mirror-like towards the horizon. The object's +Y is the water's up.
+// which the renderer draws with animated ripples that mirror the scene around it, the sky and the
+// sun, clearer when looked straight down and mirror-like towards the horizon. The object's +Y is
+// the water's up; keep it level.
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 
