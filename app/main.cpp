@@ -7,14 +7,14 @@
 #include "app/options.h"
 #include "app/scene_setup.h"
 #include "app/windowed.h"
-#include "engine/gen/image.h"
+#include "art/pictures.h"
 #include "engine/window/screenshot.h"
 
 namespace {
 
 // The desktop icon, drawn by code like every picture of the game; the build writes it for install.
 int write_icon(const app::Options& options) {
-  const engine::gen::Image icon = engine::gen::app_icon(options.icon_size);
+  const art::Image icon = art::app_icon(options.icon_size);
   if (!engine::window::write_png(options.icon_file.string(), icon.width, icon.height, icon.rgba)) {
     std::cerr << "citydrive: cannot write the icon to " << options.icon_file.string() << "\n";
     return 2;

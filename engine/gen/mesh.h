@@ -1,10 +1,12 @@
 #pragma once
-// Meshes the game draws, all made by code: primitives for scene files, the garage cars and the
-// city kit. Units are metres, Y is up, +Z is forward; front faces wind counter-clockwise seen from
-// outside and normals point outward. Colours are baked into the vertices: generic primitives are
-// white so a material colour can tint them; cars, buildings and props carry their own palette.
+// Meshes made by code: primitives for scene files and the kit that models are built from (the
+// game's own cars and city kit are in art/). Units are metres, Y is up, +Z is forward; front
+// faces wind counter-clockwise seen from outside and normals point outward. Colours are baked into the vertices: generic primitives are
+// white so a material colour can tint them; models built on top carry their own palette.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -55,39 +57,6 @@ Mesh ring(float inner_radius, float outer_radius, int segments = 48);
 // Solid arrow pointing along +Z, lying flat (thickness along Y), tail at z = 0.
 Mesh arrow(float length);
 
-// --- cars -------------------------------------------------------------------------------------
-enum class CarStyle { sedan, sports, suv, pickup, police, taxi, hatchback };
-
-// Where the parts of a car sit, for the vehicle and the camera: origin on the ground under the
-// centre of the car, +Z forward.
-struct CarLayout {
-  Vec3 size;  // overall body size (without mirrors)
-  float wheel_radius = 0.34f;
-  float wheel_width = 0.24f;
-  // Wheel centres: front left, front right, rear left, rear right (left is +X facing +Z).
-  Vec3 wheel_positions[4];
-  Vec3 seat;  // driver's eye point, for an in-car camera
-};
-CarLayout car_layout(CarStyle style);
-// Whole car; with_wheels false leaves the wheels out so the vehicle can spin its own wheel() meshes
-// placed at car_layout().wheel_positions.
-Mesh car(Color body, CarStyle style, bool with_wheels = true);
-// The paint a style wears by default: police navy, taxi yellow, sports red...
-Color car_default_colour(CarStyle style);
-
-// --- city kit ---------------------------------------------------------------------------------
-// Footprint centred on the origin, base at y = 0, door on the +Z face.
-Mesh building(float width, float height, float depth, Color wall, int floors);
-// Straight road along Z, from -length/2 to +length/2, top at y = 0, with edge lines and a dashed
-// centre line; road_crossing is a square junction with zebra crossings on its four sides.
-Mesh road_piece(float length, float width);
-Mesh road_crossing(float width);
-Mesh sidewalk(float length, float width);  // pavement slab with kerbs, 0.15 m high, along Z
-Mesh lamp_post();                          // about 5 m high, arm and lamp facing +Z
-Mesh tree();                               // trunk and a low-poly crown, about 5 m high
-Mesh traffic_cone();
-Mesh person(Color shirt = {0.2f, 0.45f, 0.85f, 1});  // about 1.8 m, facing +Z, feet at y = 0
-
 // --- helpers ----------------------------------------------------------------------------------
 Mesh transformed(const Mesh& mesh, const Transform& t);
 void append(Mesh& into, const Mesh& part, const Transform& t = {});
@@ -109,20 +78,29 @@ Mesh tinted(Mesh mesh, Color tint);
 //   ring                      ring(1.6, 2.0): the checkpoint marker
 //   ring.IxO                  ring(I, O), e.g. ring.1.5x2
 //   arrow                     arrow(2)
-//   car.STYLE.COLOUR          car(COLOUR, STYLE); STYLE: sedan sports suv pickup police taxi
-//                             hatchback; COLOUR: a colour name below or six hex digits (ff8800)
-//   car.STYLE                 the style's own default colour
-//   car_body.STYLE.COLOUR     the same car without wheels
-//   building / building.F     a 12 x (3.2 F) x 12 m block of F floors (default 6), beige
-//   building.F.COLOUR         the same in COLOUR
-//   road / road.L             road_piece(L, 10) (L default 20)
-//   road.crossing             road_crossing(10)
-//   sidewalk / sidewalk.L     sidewalk(L, 3) (L default 20)
-//   lamp_post, tree, traffic_cone, person
+//   KIND or KIND.REST         what add_mesh_kind(KIND) made (the game's cars and city kit: art/)
 //
 // Colour names: red, blue, green, yellow, orange, white, black, silver, gray, purple, teal, pink,
 // brown, beige, cream.
 std::optional<Mesh> mesh_by_name(std::string_view name);
 std::optional<Color> colour_by_name(std::string_view name);
+
+// A cheaper stand-in for a mesh in the shadow pass: the body plus parts placed relative to it
+// (a car's body and plain wheel drums instead of its detailed wheels).
+struct ShadowStandIn {
+  std::string body;
+  std::vector<std::pair<std::string, Transform>> parts;
+};
+
+// A kind of named mesh: gets the whole name, returns nullopt for one it does not know. Libraries
+// above the engine call add_mesh_kind from static initialisers; a later kind of the same name
+// replaces the earlier. `stand_in` may be empty (the mesh casts its own shadow).
+using MeshMaker = std::function<std::optional<Mesh>(std::string_view name)>;
+using StandInMaker = std::function<std::optional<ShadowStandIn>(std::string_view name)>;
+void add_mesh_kind(std::string_view kind, MeshMaker make, StandInMaker stand_in = {});
+std::optional<ShadowStandIn> shadow_stand_in(std::string_view name);
+// Positive decimal numbers split by `sep` ("2x0.5x4" -> {2, 0.5, 4}), each at most 10000 so a typo
+// in a scene cannot ask for a city-sized mesh; empty when any part is not such a number.
+std::vector<float> sizes_in(std::string_view s, char sep = 'x');
 
 }  // namespace engine::gen

@@ -1,5 +1,6 @@
 // Names that scene files use for generated meshes; the table is in mesh.h.
 #include <charconv>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,26 @@ std::optional<float> number(std::string_view s) {
   return v;
 }
 
-// "2x0.5x4" -> {2, 0.5, 4}; empty when any part is not a positive number.
-std::vector<float> sizes(std::string_view s) {
+struct MeshKind {
+  MeshMaker make;
+  StandInMaker stand_in;
+};
+
+std::map<std::string, MeshKind, std::less<>>& mesh_kinds() {
+  static std::map<std::string, MeshKind, std::less<>> kinds;
+  return kinds;
+}
+
+const MeshKind* kind_of(std::string_view name) {
+  auto it = mesh_kinds().find(name.substr(0, name.find('.')));
+  return it == mesh_kinds().end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::vector<float> sizes_in(std::string_view s, char sep) {
   std::vector<float> out;
-  for (std::string_view p : split(s, 'x')) {
+  for (std::string_view p : split(s, sep)) {
     auto v = number(p);
     if (!v) return {};
     out.push_back(*v);
@@ -40,19 +57,15 @@ std::vector<float> sizes(std::string_view s) {
   return out;
 }
 
-std::optional<CarStyle> style_by_name(std::string_view s) {
-  static const std::pair<std::string_view, CarStyle> table[] = {
-      {"sedan", CarStyle::sedan},        {"sports", CarStyle::sports}, {"suv", CarStyle::suv},
-      {"pickup", CarStyle::pickup},      {"police", CarStyle::police}, {"taxi", CarStyle::taxi},
-      {"hatchback", CarStyle::hatchback}};
-  for (auto& [n, st] : table)
-    if (n == s) return st;
-  return std::nullopt;
+void add_mesh_kind(std::string_view kind, MeshMaker make, StandInMaker stand_in) {
+  mesh_kinds()[std::string(kind)] = {std::move(make), std::move(stand_in)};
 }
 
-const Color kBeige{0.86f, 0.78f, 0.64f, 1};
-
-}  // namespace
+std::optional<ShadowStandIn> shadow_stand_in(std::string_view name) {
+  const MeshKind* kind = kind_of(name);
+  if (!kind || !kind->stand_in) return std::nullopt;
+  return kind->stand_in(name);
+}
 
 std::optional<Color> colour_by_name(std::string_view name) {
   static const std::pair<std::string_view, Color> table[] = {
@@ -62,7 +75,7 @@ std::optional<Color> colour_by_name(std::string_view name) {
       {"black", {0.07f, 0.07f, 0.08f, 1}}, {"silver", {0.7f, 0.72f, 0.75f, 1}},
       {"gray", {0.45f, 0.46f, 0.48f, 1}},  {"purple", {0.45f, 0.18f, 0.65f, 1}},
       {"teal", {0.1f, 0.55f, 0.55f, 1}},   {"pink", {0.95f, 0.45f, 0.65f, 1}},
-      {"brown", {0.45f, 0.3f, 0.18f, 1}},  {"beige", kBeige},
+      {"brown", {0.45f, 0.3f, 0.18f, 1}},  {"beige", {0.86f, 0.78f, 0.64f, 1}},
       {"cream", {0.95f, 0.9f, 0.78f, 1}}};
   for (auto& [n, c] : table)
     if (n == name) return c;
@@ -84,14 +97,14 @@ std::optional<Mesh> mesh_by_name(std::string_view name) {
 
   if (kind == "box") {
     if (bare) return box({1, 1, 1});
-    auto s = sizes(rest);
+    auto s = sizes_in(rest);
     if (s.size() == 3) return box({s[0], s[1], s[2]});
     return std::nullopt;
   }
   if (kind == "rounded_box" && bare) return rounded_box({1, 1, 1}, 0.15f);
   if (kind == "cylinder") {
     if (bare) return cylinder(0.5f, 1);
-    auto s = sizes(rest);
+    auto s = sizes_in(rest);
     if (s.size() == 2) return cylinder(s[0], s[1]);
     return std::nullopt;
   }
@@ -105,57 +118,12 @@ std::optional<Mesh> mesh_by_name(std::string_view name) {
   if (kind == "wheel" && bare) return wheel(0.34f, 0.24f);
   if (kind == "ring") {
     if (bare) return ring(1.6f, 2.0f);
-    auto s = sizes(rest);
+    auto s = sizes_in(rest);
     if (s.size() == 2 && s[0] < s[1]) return ring(s[0], s[1]);
     return std::nullopt;
   }
   if (kind == "arrow" && bare) return arrow(2);
-  if (kind == "car" || kind == "car_body") {
-    auto parts = split(rest, '.');
-    if (bare || parts.empty() || parts.size() > 2) return std::nullopt;
-    auto style = style_by_name(parts[0]);
-    if (!style) return std::nullopt;
-    std::optional<Color> colour;
-    if (parts.size() == 2) {
-      colour = colour_by_name(parts[1]);
-      if (!colour) return std::nullopt;
-    }
-    bool wheels = kind == "car";
-    return car(colour ? *colour : car_default_colour(*style), *style, wheels);
-  }
-  if (kind == "building") {
-    int floors = 6;
-    Color wall = kBeige;
-    if (!bare) {
-      auto parts = split(rest, '.');
-      if (parts.size() > 2) return std::nullopt;
-      auto f = number(parts[0]);
-      if (!f || *f != static_cast<float>(static_cast<int>(*f)) || *f > 60) return std::nullopt;
-      floors = static_cast<int>(*f);
-      if (parts.size() == 2) {
-        auto c = colour_by_name(parts[1]);
-        if (!c) return std::nullopt;
-        wall = *c;
-      }
-    }
-    return building(12, 3.2f * static_cast<float>(floors), 12, wall, floors);
-  }
-  if (kind == "road") {
-    if (bare) return road_piece(20, 10);
-    if (rest == "crossing") return road_crossing(10);
-    if (auto v = number(rest)) return road_piece(*v, 10);
-    return std::nullopt;
-  }
-  if (kind == "sidewalk") {
-    if (bare) return sidewalk(20, 3);
-    if (auto v = number(rest)) return sidewalk(*v, 3);
-    return std::nullopt;
-  }
-  if (!bare) return std::nullopt;
-  if (kind == "lamp_post") return lamp_post();
-  if (kind == "tree") return tree();
-  if (kind == "traffic_cone") return traffic_cone();
-  if (kind == "person") return person();
+  if (const MeshKind* k = kind_of(name)) return k->make(name);
   return std::nullopt;
 }
 

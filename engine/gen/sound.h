@@ -1,8 +1,7 @@
 #pragma once
-// Sounds and music synthesised by code: effects, the engine and siren loops and two music loops.
-// Loops are rendered round a circle (whatever rings past the end lands at the start), so they
-// repeat without a click at the seam.
+// Sounds synthesised by code (engine/gen/synth.h is the kit), reached by name.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,33 +22,13 @@ struct Sound {
   }
 };
 
-// Sounds by name.
-//
-//   name           what                                              length    loops
-//   engine_loop    engine rumble at idle; pitch it up with the revs  1 s       yes
-//   siren          police wail                                       2.4 s     yes
-//   menu_music     calm pop loop, 100 BPM, pads, pluck, bass, drums  19.2 s    yes
-//   drive_music    energetic loop, 140 BPM, driving bass, lead       27.4 s    yes
-//   click          UI button tick                                    0.06 s
-//   typing         soft key tick for letters typed on screen         0.04 s
-//   coin           two-note coin pick-up                             0.5 s
-//   whoosh         swept noise for panels and passing cars           0.7 s
-//   finish_jingle  fanfare when a mission is complete                2.4 s
-//   fail           falling "wah-wah" when a mission is failed        1.6 s
-//   thanks         bright chime arpeggio (rating thanks)             1.2 s
-//   beep / go      countdown tick and the start signal               0.18 / 0.5 s
-//   horn           car horn                                          0.6 s
-//   engine_start   starter motor cranking, then the engine catches   1.6 s
-//   crash          thump and rattle of a collision                   0.8 s
-//   splash         logo sting for the splash screen                  1.8 s
+// Sounds by name: whatever the libraries above added (the game's are listed in art/names.cpp).
 std::optional<Sound> sound_by_name(std::string_view name);
-// Every name above, for tools and tests.
+// Every name added, in the order added, for tools, tests and the audio device's preload.
 const std::vector<std::string>& sound_names();
-
-Sound engine_loop();
-Sound siren();
-Sound menu_music();
-Sound drive_music();
+// Adds a named sound, made on demand; called from static initialisers. A later sound of the same
+// name replaces the earlier.
+void add_sound(std::string_view name, std::function<Sound()> make);
 
 // 16-bit PCM WAV; false (with a log line) when the file cannot be written.
 bool write_wav(const Sound& sound, const std::string& path);

@@ -404,29 +404,16 @@ const SceneRenderer::ShadowProxy* SceneRenderer::shadow_proxy(const std::string&
   auto it = proxies_.find(name);
   if (it != proxies_.end()) return it->second ? &*it->second : nullptr;
   std::optional<ShadowProxy>& slot = proxies_[name];
-  // "car.STYLE" or "car.STYLE.COLOUR": most of a car's triangles are in its wheels' rims and
-  // hubs, which cast nothing a player can tell from a plain drum.
-  if (name.rfind("car.", 0) != 0) return nullptr;
-  std::string rest = name.substr(4);
-  std::string style_name = rest.substr(0, rest.find('.'));
-  static const std::pair<const char*, gen::CarStyle> styles[] = {
-      {"sedan", gen::CarStyle::sedan}, {"sports", gen::CarStyle::sports}, {"suv", gen::CarStyle::suv},
-      {"pickup", gen::CarStyle::pickup}, {"police", gen::CarStyle::police}, {"taxi", gen::CarStyle::taxi},
-      {"hatchback", gen::CarStyle::hatchback}};
-  for (auto& [n, style] : styles) {
-    if (style_name != n) continue;
-    gen::CarLayout layout = gen::car_layout(style);
-    ShadowProxy p;
-    p.body = "car_body." + rest;
-    p.wheel = fmt::format("cylinder.{:.3f}x{:.3f}", layout.wheel_radius, layout.wheel_width);
-    if (!mesh(p.body).ok || !mesh(p.wheel).ok) return nullptr;
-    // The cylinder stands along Y; a wheel's axle is X.
-    Quat on_side = Quat::axis_angle({0, 0, 1}, 1.5707963f);
-    for (int i = 0; i < 4; ++i) p.wheel_pose[i] = Mat4::pose(layout.wheel_positions[i], on_side, {1, 1, 1});
-    slot = std::move(p);
-    return &*slot;
+  auto stand_in = gen::shadow_stand_in(name);
+  if (!stand_in || !mesh(stand_in->body).ok) return nullptr;
+  ShadowProxy p;
+  p.body = stand_in->body;
+  for (const auto& [part, t] : stand_in->parts) {
+    if (!mesh(part).ok) return nullptr;
+    p.parts.push_back({part, Mat4::pose(t.position, t.rotation, t.scale)});
   }
-  return nullptr;
+  slot = std::move(p);
+  return &*slot;
 }
 
 void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj) {
@@ -462,9 +449,9 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
       if (const ShadowProxy* proxy = shadow_proxy(item.mesh)) {
         proxy_items_.push_back({proxy->body, "", item.model, item.color, true});
         casting[{false, &mesh(proxy->body), white_texture_}].push_back({0, &proxy_items_.back()});
-        for (const Mat4& pose : proxy->wheel_pose) {
-          proxy_items_.push_back({proxy->wheel, "", item.model * pose, item.color, true});
-          casting[{false, &mesh(proxy->wheel), white_texture_}].push_back({0, &proxy_items_.back()});
+        for (const auto& [part, pose] : proxy->parts) {
+          proxy_items_.push_back({part, "", item.model * pose, item.color, true});
+          casting[{false, &mesh(part), white_texture_}].push_back({0, &proxy_items_.back()});
         }
       } else {
         casting[key].push_back({0, &item});

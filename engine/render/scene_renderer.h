@@ -124,12 +124,11 @@ class SceneRenderer {
   };
 
   const GpuMesh& mesh(const std::string& name);
-  // A cheaper stand-in for a mesh in the shadow pass (a car's body and plain wheel drums instead
-  // of its detailed wheels), or null to cast with the mesh itself.
+  // A cheaper stand-in for a mesh in the shadow pass (engine::gen::shadow_stand_in), or null to
+  // cast with the mesh itself.
   struct ShadowProxy {
     std::string body;
-    std::string wheel;
-    Mat4 wheel_pose[4];
+    std::vector<std::pair<std::string, Mat4>> parts;
   };
   const ShadowProxy* shadow_proxy(const std::string& mesh_name);
   GLuint texture(const std::string& name);

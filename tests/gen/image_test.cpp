@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 using namespace engine::gen;
@@ -26,18 +28,6 @@ double coverage(const Image& img) {
   return static_cast<double>(opaque) / (static_cast<double>(img.rgba.size()) / 4);
 }
 
-double mean_difference(const Image& a, const Image& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-  return sum / static_cast<double>(a.rgba.size());
-}
-
-const char* kIcons[] = {"coin",  "star",      "star_glow",   "star_empty", "lock",        "gear",        "settings",
-                        "home",  "pause",     "play",        "restart",    "back",        "steering",    "touch",
-                        "tilt",  "garage",    "gift",        "trophy",     "speaker",     "speaker_off", "music",
-                        "close", "pedal_gas", "pedal_brake", "arrow_left", "arrow_right", "check",       "clock",
-                        "video", "car",       "plus"};
-
 }  // namespace
 
 TEST(Image, NamedPicturesHaveTheirSizeAndContent) {
@@ -46,13 +36,9 @@ TEST(Image, NamedPicturesHaveTheirSizeAndContent) {
     int width, height, min_colours;
   };
   std::vector<Case> cases = {
-      {"avatar.0", 256, 256, 12},      {"avatar.7@64", 64, 64, 8},   {"flag.0", 192, 128, 3},
-      {"flag.9@96", 96, 64, 3},        {"panel", 128, 128, 4},       {"panel.light", 128, 128, 4},
-      {"panel.dark@64", 64, 64, 3},    {"button.green", 256, 96, 4}, {"button.red@128", 128, 48, 4},
-      {"logo", 1024, 512, 20},         {"sky", 4, 256, 6},           {"sky.sunset@64", 4, 64, 6},
-      {"background@512", 512, 288, 12}};
-  for (const char* icon : kIcons) cases.push_back({std::string("icon.") + icon, 128, 128, 1});
-  cases.push_back({"icon.coin@48", 48, 48, 3});
+      {"panel", 128, 128, 4},       {"panel.light", 128, 128, 4}, {"panel.dark@64", 64, 64, 3},
+      {"button.green", 256, 96, 4}, {"button.red@128", 128, 48, 4}, {"sky", 4, 256, 6},
+      {"sky.sunset@64", 4, 64, 6}};
   for (const Case& c : cases) {
     auto img = image_by_name(c.name);
     ASSERT_TRUE(img.has_value()) << c.name;
@@ -65,26 +51,25 @@ TEST(Image, NamedPicturesHaveTheirSizeAndContent) {
 }
 
 TEST(Image, BadNamesAreRejected) {
-  for (const char* name : {"", "avatar", "avatar.8", "avatar.-1", "avatar.x", "flag.10", "icon.nope", "icon.",
-                           "button.mauve", "logo@2", "logo@4096", "logo@99999", "panel@abc", "panel@", "sky.night"}) {
+  for (const char* name : {"", "teapot", "button.mauve", "panel@2", "panel@4096", "panel@99999", "panel@abc", "panel@",
+                           "sky.night"}) {
     EXPECT_FALSE(image_by_name(name).has_value()) << name;
   }
 }
 
-TEST(Image, AvatarsFlagsAndIconsAreDistinct) {
-  auto pairwise = [](const std::vector<Image>& imgs, double min_diff, const char* what) {
-    for (std::size_t i = 0; i < imgs.size(); ++i)
-      for (std::size_t j = i + 1; j < imgs.size(); ++j)
-        EXPECT_GT(mean_difference(imgs[i], imgs[j]), min_diff) << what << " " << i << " and " << j;
-  };
-  std::vector<Image> avatars, flags, icons;
-  for (int i = 0; i < kAvatarCount; ++i) avatars.push_back(avatar(i, 96));
-  for (int i = 0; i < kFlagCount; ++i) flags.push_back(flag(i, 96));
-  for (const char* n : kIcons)
-    if (std::string(n) != "settings" && std::string(n) != "back") icons.push_back(icon(n, 64));
-  pairwise(avatars, 8, "avatars");
-  pairwise(flags, 8, "flags");
-  pairwise(icons, 3, "icons");
+TEST(Image, KindsAddedAboveTheEngineGetTheirNameAndTheSizeAsked) {
+  std::vector<std::pair<std::string, int>> asked;
+  add_picture_kind("test_badge", [&](std::string_view name, int size) -> std::optional<Image> {
+    asked.emplace_back(std::string(name), size);
+    if (name != "test_badge" && name != "test_badge.big") return std::nullopt;
+    return Image::blank(size ? size : 32, size ? size : 32);
+  });
+  EXPECT_EQ(image_by_name("test_badge")->width, 32);
+  EXPECT_EQ(image_by_name("test_badge.big@64")->width, 64);
+  EXPECT_FALSE(image_by_name("test_badge.small").has_value());
+  EXPECT_FALSE(image_by_name("test_badge@9999").has_value()) << "the size bound holds for every kind";
+  std::vector<std::pair<std::string, int>> want = {{"test_badge", 0}, {"test_badge.big", 64}, {"test_badge.small", 0}};
+  EXPECT_EQ(asked, want);
 }
 
 TEST(Image, PanelMiddleStretchesCleanly) {

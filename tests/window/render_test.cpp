@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "art/car.h"
 #include "engine/gen/image.h"
 #include "engine/gen/mesh.h"
 #include "engine/render/gl_util.h"
@@ -285,7 +286,7 @@ TEST_F(GlTest, CarsCastShadowsFromTheirBodyAndPlainWheels) {
   frame_stats().reset();
   r.render(s, w, h);
   auto tris = [](const char* name) { return static_cast<long long>(gen::mesh_by_name(name)->triangle_count()); };
-  gen::CarLayout layout = gen::car_layout(gen::CarStyle::taxi);
+  art::CarLayout layout = art::car_layout(art::CarStyle::taxi);
   std::string drum = "cylinder." + std::to_string(layout.wheel_radius) + "x" + std::to_string(layout.wheel_width);
   long long shadow = tris("car_body.taxi") + 4 * static_cast<long long>(gen::mesh_by_name(drum)->triangle_count());
   EXPECT_LT(shadow, tris("car.taxi") / 2);

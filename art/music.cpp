@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/gen/sound.h"
+#include "art/sounds.h"
 #include "engine/gen/synth.h"
 
-namespace engine::gen {
+namespace art {
 
-using namespace synth;
+using namespace engine;
+using namespace engine::gen;
+using namespace engine::gen::synth;
 
 namespace {
 
@@ -154,4 +156,4 @@ Sound drive_music() {
   return master(mix, 1.6f);
 }
 
-}  // namespace engine::gen
+}  // namespace art

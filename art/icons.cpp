@@ -3,11 +3,13 @@
 #include <string>
 
 #include "engine/gen/canvas.h"
-#include "engine/gen/image.h"
+#include "art/pictures.h"
 
-namespace engine::gen {
+namespace art {
 
-using namespace detail;
+using namespace engine;
+using namespace engine::gen;
+using namespace engine::gen::detail;
 
 namespace {
 
@@ -322,4 +324,4 @@ Image icon(std::string_view name, int size) {
   return c.image();
 }
 
-}  // namespace engine::gen
+}  // namespace art

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/gen/mesh.h"
+#include "art/city_kit.h"
 #include "engine/gen/mesh_build.h"
 
-namespace engine::gen {
+namespace art {
 
-using namespace detail;
+using namespace engine;
+using namespace engine::gen;
+using namespace engine::gen::detail;
 
 namespace {
 
@@ -250,4 +252,4 @@ Mesh person(Color shirt) {
   return b.finish();
 }
 
-}  // namespace engine::gen
+}  // namespace art

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/gen/mesh.h"
+#include "art/car.h"
 #include "engine/gen/mesh_build.h"
 
-namespace engine::gen {
+namespace art {
 
-using namespace detail;
+using namespace engine;
+using namespace engine::gen;
+using namespace engine::gen::detail;
 
 namespace {
 
@@ -294,4 +296,4 @@ Mesh car(Color body, CarStyle style, bool with_wheels) {
   return b.finish();
 }
 
-}  // namespace engine::gen
+}  // namespace art

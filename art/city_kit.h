@@ -1,0 +1,23 @@
+#pragma once
+// The city kit: buildings, road pieces with markings, street furniture, trees and people.
+// Footprints are centred on the origin with the base at y = 0 unless a piece says otherwise.
+#include "engine/gen/mesh.h"
+
+namespace art {
+
+using engine::Color;
+using engine::gen::Mesh;
+
+// Door on the +Z face.
+Mesh building(float width, float height, float depth, Color wall, int floors);
+// Straight road along Z, from -length/2 to +length/2, top at y = 0, with edge lines and a dashed
+// centre line; road_crossing is a square junction with zebra crossings on its four sides.
+Mesh road_piece(float length, float width);
+Mesh road_crossing(float width);
+Mesh sidewalk(float length, float width);  // pavement slab with kerbs, 0.15 m high, along Z
+Mesh lamp_post();                          // about 5 m high, arm and lamp facing +Z
+Mesh tree();                               // trunk and a low-poly crown, about 5 m high
+Mesh traffic_cone();
+Mesh person(Color shirt = {0.2f, 0.45f, 0.85f, 1});  // about 1.8 m, facing +Z, feet at y = 0
+
+}  // namespace art

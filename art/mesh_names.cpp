@@ -1,0 +1,162 @@
+// The game's meshes by name, added to the engine's table (engine/gen/mesh.h) for scene files.
+//
+//   name                      mesh
+//   car.STYLE.COLOUR          car(COLOUR, STYLE); STYLE: sedan sports suv pickup police taxi
+//                             hatchback; COLOUR: a colour name (engine::gen::colour_by_name) or
+//                             six hex digits (ff8800)
+//   car.STYLE                 the style's own default colour
+//   car_body.STYLE.COLOUR     the same car without wheels
+//   building / building.F     a 12 x (3.2 F) x 12 m block of F floors (default 6), beige
+//   building.F.COLOUR         the same in COLOUR
+//   road / road.L             road_piece(L, 10) (L default 20)
+//   road.crossing             road_crossing(10)
+//   sidewalk / sidewalk.L     sidewalk(L, 3) (L default 20)
+//   lamp_post, tree, traffic_cone, person
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "art/car.h"
+#include "art/city_kit.h"
+
+namespace art {
+
+namespace {
+
+using engine::gen::add_mesh_kind;
+using engine::gen::colour_by_name;
+using engine::gen::ShadowStandIn;
+using engine::gen::sizes_in;
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t p = s.find(sep, start);
+    out.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+    if (p == std::string_view::npos) break;
+    start = p + 1;
+  }
+  return out;
+}
+
+std::optional<CarStyle> style_by_name(std::string_view s) {
+  static const std::pair<std::string_view, CarStyle> table[] = {
+      {"sedan", CarStyle::sedan},   {"sports", CarStyle::sports}, {"suv", CarStyle::suv},
+      {"pickup", CarStyle::pickup}, {"police", CarStyle::police}, {"taxi", CarStyle::taxi},
+      {"hatchback", CarStyle::hatchback}};
+  for (auto& [n, st] : table)
+    if (n == s) return st;
+  return std::nullopt;
+}
+
+// "car.STYLE[.COLOUR]" split into its parts after the kind; nullopt when malformed.
+struct CarName {
+  CarStyle style;
+  Color colour;
+  std::string rest;  // "STYLE[.COLOUR]"
+};
+std::optional<CarName> parse_car(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view rest = name.substr(dot + 1);
+  auto parts = split(rest, '.');
+  if (parts.size() > 2) return std::nullopt;
+  auto style = style_by_name(parts[0]);
+  if (!style) return std::nullopt;
+  Color colour = car_default_colour(*style);
+  if (parts.size() == 2) {
+    auto c = colour_by_name(parts[1]);
+    if (!c) return std::nullopt;
+    colour = *c;
+  }
+  return CarName{*style, colour, std::string(rest)};
+}
+
+// Most of a car's triangles are in its wheels' rims and hubs, which cast nothing a player can
+// tell from a plain drum.
+std::optional<ShadowStandIn> car_stand_in(std::string_view name) {
+  auto car_name = parse_car(name);
+  if (!car_name) return std::nullopt;
+  CarLayout layout = car_layout(car_name->style);
+  ShadowStandIn s;
+  s.body = "car_body." + car_name->rest;
+  std::string drum = fmt::format("cylinder.{:.3f}x{:.3f}", layout.wheel_radius, layout.wheel_width);
+  // The cylinder stands along Y; a wheel's axle is X.
+  engine::Quat on_side = engine::Quat::axis_angle({0, 0, 1}, 1.5707963f);
+  for (const engine::Vec3& at : layout.wheel_positions) s.parts.push_back({drum, {at, on_side, {1, 1, 1}}});
+  return s;
+}
+
+// For kinds that take no parameters: the bare name only.
+template <Mesh (*make)()>
+std::optional<Mesh> bare(std::string_view name) {
+  if (name.find('.') != std::string_view::npos) return std::nullopt;
+  return make();
+}
+
+// Length after the kind ("road.30" -> 30), the default for the bare name.
+std::optional<float> length_of(std::string_view name, float fallback) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return fallback;
+  auto v = sizes_in(name.substr(dot + 1), '\0');
+  if (v.size() != 1) return std::nullopt;
+  return v[0];
+}
+
+Mesh default_person() { return person(); }
+
+const bool kMeshesAdded = [] {
+  add_mesh_kind(
+      "car",
+      [](std::string_view name) -> std::optional<Mesh> {
+        auto c = parse_car(name);
+        if (!c) return std::nullopt;
+        return car(c->colour, c->style, true);
+      },
+      car_stand_in);
+  add_mesh_kind("car_body", [](std::string_view name) -> std::optional<Mesh> {
+    auto c = parse_car(name);
+    if (!c) return std::nullopt;
+    return car(c->colour, c->style, false);
+  });
+  add_mesh_kind("building", [](std::string_view name) -> std::optional<Mesh> {
+    int floors = 6;
+    Color wall{0.86f, 0.78f, 0.64f, 1};
+    if (std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+      auto parts = split(name.substr(dot + 1), '.');
+      if (parts.size() > 2) return std::nullopt;
+      auto f = sizes_in(parts[0], '\0');
+      if (f.size() != 1 || f[0] != static_cast<float>(static_cast<int>(f[0])) || f[0] > 60) return std::nullopt;
+      floors = static_cast<int>(f[0]);
+      if (parts.size() == 2) {
+        auto c = colour_by_name(parts[1]);
+        if (!c) return std::nullopt;
+        wall = *c;
+      }
+    }
+    return building(12, 3.2f * static_cast<float>(floors), 12, wall, floors);
+  });
+  add_mesh_kind("road", [](std::string_view name) -> std::optional<Mesh> {
+    if (name == "road.crossing") return road_crossing(10);
+    auto length = length_of(name, 20);
+    if (!length) return std::nullopt;
+    return road_piece(*length, 10);
+  });
+  add_mesh_kind("sidewalk", [](std::string_view name) -> std::optional<Mesh> {
+    auto length = length_of(name, 20);
+    if (!length) return std::nullopt;
+    return sidewalk(*length, 3);
+  });
+  add_mesh_kind("lamp_post", bare<lamp_post>);
+  add_mesh_kind("tree", bare<tree>);
+  add_mesh_kind("traffic_cone", bare<traffic_cone>);
+  add_mesh_kind("person", bare<default_person>);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace art
