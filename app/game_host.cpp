@@ -8,6 +8,7 @@
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/window/audio_device.h"
+#include "roads/network_library.h"
 
 namespace app {
 
@@ -48,6 +49,7 @@ GameHost::GameHost(HostSettings settings, std::unique_ptr<engine::Platform> plat
   if (!settings_.content_dir.empty()) {
     // Audio sources name the generated sounds; their lengths give headless runs the same timing.
     engine::window::register_generated_clips();
+    roads::set_content_dir(settings_.content_dir);
     read_build_order();
   }
 }

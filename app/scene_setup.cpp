@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "engine/scenefile/scene_file.h"
+#include "roads/network_library.h"
 
 namespace app {
 
@@ -14,7 +15,11 @@ SceneSetup setup_scenes(const std::filesystem::path& content_dir) {
 }
 
 int check_scenes(const std::filesystem::path& content_dir, std::ostream& out) {
-  return engine::scenefile::check_build(content_dir, out) == 0 ? 0 : 1;
+  bool scenes_ok = engine::scenefile::check_build(content_dir, out) == 0;
+  // The road networks are content the scenes stand on: checked with them.
+  std::vector<std::string> road_errors = roads::check_networks(content_dir);
+  for (const std::string& e : road_errors) out << e << "\n";
+  return scenes_ok && road_errors.empty() ? 0 : 1;
 }
 
 }  // namespace app
