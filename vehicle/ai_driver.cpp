@@ -120,6 +120,9 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
     if (auto* rb = prey->get<engine::Rigidbody>(); rb && rb->body()) aim += flat(rb->velocity()) * 0.6f;
     float d = flat(aim - pos).length();
     if (d < chase_slowdown) desired_kmh = std::min(desired_kmh, std::max(15.0f, d / chase_slowdown * target_speed));
+  } else if (planner_) {
+    desired_kmh = plan_on_roads(car, dt);
+    aim = road_aim_;
   } else if (!r.empty()) {
     const int n = static_cast<int>(r.size());
     next_ = std::clamp(next_, 0, n - 1);
@@ -180,10 +183,18 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
   desired_kmh = std::min(desired_kmh, target_speed * (1 - 0.7f * err_share));
 
   float kmh = car.forward_speed();
-  if (kmh > desired_kmh + 4) {
+  if (planner_ && !direct && kmh > desired_kmh + 1) {
+    // On the road the planned speed is a braking curve: follow it closely.
+    in.brake = std::clamp((kmh - desired_kmh) / 5, 0.3f, 1.0f);
+  } else if (kmh > desired_kmh + 4) {
     in.brake = std::clamp((kmh - desired_kmh) / 15, 0.25f, 1.0f);
   } else if (kmh < desired_kmh) {
     in.throttle = std::clamp((desired_kmh - kmh) / 12, 0.35f, 1.0f);
+  }
+  // Held at a light or behind a car: stand on the brake rather than creep.
+  if (planner_ && !direct && desired_kmh < 1 && std::abs(kmh) < 6) {
+    in.throttle = 0;
+    in.brake = 1;
   }
 
   // Headway: stuck against something with the pedal down, or going nowhere for long.
@@ -208,12 +219,18 @@ void AiDriver::on_physics() {
   if (!car || !car->active_and_enabled()) return;
   const float dt = static_cast<float>(object().world().time().physics_step);
   auto r = route();
-  if (next_ < 0) pick_marker(r);
+  bool on_roads = make_road_route();
+  if (on_roads) r.clear();
+  else if (next_ < 0) pick_marker(r);
   // On its roof or its side: nothing to drive with.
   if (object().up().y < 0.3f) upside_down_for_ += dt;
   else upside_down_for_ = 0;
   engine::DriveInput in = plan(*car, r, dt);
-  if (!r.empty() && (no_progress_for_ > reset_seconds || upside_down_for_ > 2)) {
+  bool lost = no_progress_for_ > reset_seconds || upside_down_for_ > 2;
+  if (lost && on_roads) {
+    reset_onto_route();
+    in = {};
+  } else if (lost && !r.empty()) {
     reset_to_nearest_marker();
     in = {};
   }
@@ -235,11 +252,21 @@ const engine::Registration<AiDriver> ai_driver_type("AiDriver", [](auto& t) {
   t.field("stuck_seconds", &AiDriver::stuck_seconds);
   t.field("reverse_seconds", &AiDriver::reverse_seconds);
   t.field("reset_seconds", &AiDriver::reset_seconds);
+  t.field("network", &AiDriver::network);
+  t.field("road_route", &AiDriver::road_route);
+  t.field("destination", &AiDriver::destination);
+  t.field("keep_limits", &AiDriver::keep_limits);
+  t.field("obey_signals", &AiDriver::obey_signals);
+  t.field("follow_gap", &AiDriver::follow_gap);
+  t.field("time_gap", &AiDriver::time_gap);
   t.property("laps", &AiDriver::laps);
   t.property("next_marker", &AiDriver::next_marker);
   t.property("markers_reached", &AiDriver::markers_reached);
   t.property("resets", &AiDriver::resets);
   t.property("reversing", &AiDriver::reversing);
+  t.property("route_progress", &AiDriver::route_progress);
+  t.property("arrived", &AiDriver::arrived);
+  t.property("waiting", &AiDriver::waiting);
 });
 }  // namespace
 

@@ -4,13 +4,20 @@
 //   at `target_speed`, round and round when `loop` is on, slowing for corners ahead;
 // - police: with `chase` set (and active), drives at the chased object instead; given markers too,
 //   it follows them while a building hides the chased object and goes straight once it sees it.
+// - on the road network: with `network` set (a network name, "city") it drives the lanes of the
+//   named route `road_route` (round and round when the route loops), or the quickest way to
+//   `destination`, at the speed limits (capped by target_speed), stopping at red lights, giving
+//   way at junctions and keeping its distance from the cars ahead (vehicle/road_planner.h).
 // When it makes no headway it backs up with the wheel turned the other way; if it gets no closer to
 // the marker it heads for within `reset_seconds` (or it lies on its roof), it is put back on the
 // marker nearest to it, facing the next one, at rest.
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/reflect.h"
 #include "vehicle/car.h"
+#include "vehicle/road_planner.h"
 
 namespace vehicle {
 
@@ -29,13 +36,27 @@ class AiDriver : public engine::Component {
   float stuck_seconds = 1.2f;
   float reverse_seconds = 1.3f;
   float reset_seconds = 5;
+  // On the road network.
+  std::string network;                            // e.g. "city" (content/roads/city.yaml)
+  std::string road_route;                         // a named route of the network
+  engine::Ref<engine::GameObject> destination;    // else: the quickest way here
+  bool keep_limits = true;
+  bool obey_signals = true;
+  float follow_gap = 4;    // m to the car ahead at a standstill
+  float time_gap = 1.2f;   // s to the car ahead at speed
 
   // Read-only progress.
-  int laps() const { return laps_; }
+  int laps() const;
   int next_marker() const { return next_; }
   int markers_reached() const { return reached_; }
   int resets() const { return resets_; }
   bool reversing() const { return reverse_left_ > 0; }
+  float route_progress() const { return planner_ ? planner_->progress() : 0; }
+  bool arrived() const { return planner_ && planner_->arrived(); }
+  // What holds it still on the road: "", "car", "signal", "junction" or "end".
+  std::string waiting() const;
+  // Drives this route from now on (traffic and tests hand routes over in code).
+  void drive_route(std::shared_ptr<const roads::RoadNetwork> net, roads::Route route);
 
   void on_enable() override;
   void on_physics() override;
@@ -50,6 +71,12 @@ class AiDriver : public engine::Component {
   int nearest(const std::vector<engine::GameObject*>& route) const;
   bool sees(const engine::GameObject& prey) const;
   void pick_marker(const std::vector<engine::GameObject*>& route);
+  // Road mode: the planner for the configured route, made at the first physics tick.
+  bool make_road_route();
+  // The speed (km/h) to drive at now; the point to aim at goes to road_aim_.
+  float plan_on_roads(Car& car, float dt);
+  void reset_onto_route();
+  std::vector<RoadUser> road_users() const;
 
   int next_ = -1;
   int reached_ = 0;
@@ -61,6 +88,13 @@ class AiDriver : public engine::Component {
   float no_progress_for_ = 0;
   float best_distance_ = -1;  // closest it has come to the marker it heads for
   float upside_down_for_ = 0;
+  std::unique_ptr<RoadPlanner> planner_;
+  bool road_route_tried_ = false;
+  RoadPlan::Wait waiting_ = RoadPlan::Wait::none;
+  float best_progress_ = 0;
+  std::vector<RoadUser> users_;
+  float users_age_ = 0;
+  engine::Vec3 road_aim_;
 };
 
 }  // namespace vehicle
