@@ -21,3 +21,19 @@ Mesh traffic_cone();
 Mesh person(Color shirt = {0.2f, 0.45f, 0.85f, 1});  // about 1.8 m, facing +Z, feet at y = 0
 
 }  // namespace art
+
+namespace art {
+
+// More of the kit: houses with a pitched roof (ridge along X), low warehouses with a loading door
+// on +Z, the harbour's crane and containers, street furniture and the park's fountain.
+Mesh house(float width, float depth, int floors, Color wall, Color roof);
+Mesh warehouse(float width, float depth, float height, Color wall);
+Mesh traffic_light();  // pole with an arm over the road (+Z) and a dark head; lamps are separate
+Mesh crane();          // about 32 m, jib along +Z
+Mesh shipping_container(Color colour);  // 6 x 2.6 x 2.4 m, long side along Z
+Mesh bench();
+Mesh fountain();       // basin 7 m across
+Mesh clock_tower();    // the downtown landmark, about 46 m
+Mesh railing(float length);  // 1 m high, along Z, centred
+
+}  // namespace art

@@ -8,6 +8,12 @@
 //   car_body.STYLE.COLOUR     the same car without wheels
 //   building / building.F     a 12 x (3.2 F) x 12 m block of F floors (default 6), beige
 //   building.F.COLOUR         the same in COLOUR
+//   building.WxD.F.COLOUR     a W x D m block of F floors
+//   house.WxD.F.WALL.ROOF     a house of F floors with a pitched roof, two colour names
+//   warehouse.WxDxH.COLOUR    a warehouse W x D, H m to the eaves
+//   container.COLOUR          a shipping container
+//   railing.L                 a railing L m long along Z
+//   traffic_light, crane, bench, fountain, clock_tower
 //   road / road.L             road_piece(L, 10) (L default 20)
 //   road.crossing             road_crossing(10)
 //   sidewalk / sidewalk.L     sidewalk(L, 3) (L default 20)
@@ -125,8 +131,16 @@ const bool kMeshesAdded = [] {
   add_mesh_kind("building", [](std::string_view name) -> std::optional<Mesh> {
     int floors = 6;
     Color wall{0.86f, 0.78f, 0.64f, 1};
+    float width = 12, depth = 12;
     if (std::size_t dot = name.find('.'); dot != std::string_view::npos) {
       auto parts = split(name.substr(dot + 1), '.');
+      if (parts.size() == 3) {
+        auto footprint = sizes_in(parts[0]);
+        if (footprint.size() != 2 || footprint[0] > 200 || footprint[1] > 200) return std::nullopt;
+        width = footprint[0];
+        depth = footprint[1];
+        parts.erase(parts.begin());
+      }
       if (parts.size() > 2) return std::nullopt;
       auto f = sizes_in(parts[0], '\0');
       if (f.size() != 1 || f[0] != static_cast<float>(static_cast<int>(f[0])) || f[0] > 60) return std::nullopt;
@@ -137,8 +151,44 @@ const bool kMeshesAdded = [] {
         wall = *c;
       }
     }
-    return building(12, 3.2f * static_cast<float>(floors), 12, wall, floors);
+    return building(width, 3.2f * static_cast<float>(floors), depth, wall, floors);
   });
+  add_mesh_kind("house", [](std::string_view name) -> std::optional<Mesh> {
+    auto parts = split(name, '.');
+    if (parts.size() != 5) return std::nullopt;
+    auto footprint = sizes_in(parts[1]);
+    auto floors = sizes_in(parts[2], '\0');
+    auto wall = colour_by_name(parts[3]), roof = colour_by_name(parts[4]);
+    if (footprint.size() != 2 || footprint[0] > 60 || footprint[1] > 60 || floors.size() != 1 || floors[0] > 6 ||
+        floors[0] != static_cast<float>(static_cast<int>(floors[0])) || !wall || !roof)
+      return std::nullopt;
+    return house(footprint[0], footprint[1], static_cast<int>(floors[0]), *wall, *roof);
+  });
+  add_mesh_kind("warehouse", [](std::string_view name) -> std::optional<Mesh> {
+    auto parts = split(name, '.');
+    if (parts.size() != 3) return std::nullopt;
+    auto size = sizes_in(parts[1]);
+    auto wall = colour_by_name(parts[2]);
+    if (size.size() != 3 || size[0] > 200 || size[1] > 200 || size[2] > 40 || !wall) return std::nullopt;
+    return warehouse(size[0], size[1], size[2], *wall);
+  });
+  add_mesh_kind("container", [](std::string_view name) -> std::optional<Mesh> {
+    auto parts = split(name, '.');
+    if (parts.size() != 2) return std::nullopt;
+    auto c = colour_by_name(parts[1]);
+    if (!c) return std::nullopt;
+    return shipping_container(*c);
+  });
+  add_mesh_kind("railing", [](std::string_view name) -> std::optional<Mesh> {
+    auto length = length_of(name, 10);
+    if (!length || *length > 500) return std::nullopt;
+    return railing(*length);
+  });
+  add_mesh_kind("traffic_light", bare<traffic_light>);
+  add_mesh_kind("crane", bare<crane>);
+  add_mesh_kind("bench", bare<bench>);
+  add_mesh_kind("fountain", bare<fountain>);
+  add_mesh_kind("clock_tower", bare<clock_tower>);
   add_mesh_kind("road", [](std::string_view name) -> std::optional<Mesh> {
     if (name == "road.crossing") return road_crossing(10);
     auto length = length_of(name, 20);

@@ -75,8 +75,8 @@ void NetworkBuilder::link(RoadNetwork& net) {
       bends = dot(a, b) > -0.95f;  // not a straight run through
     }
     // A junction reaches as far as its widest road is wide (half of it each side), plus room
-    // for a stop line; a bend only needs room for the curve.
-    if (bends) n.setback = n.roads.size() > 2 ? widest / 2 + 1.5f : widest / 2;
+    // for a crossing and the stop line before it; a bend only needs room for the curve.
+    if (bends) n.setback = n.roads.size() > 2 ? widest / 2 + 4.5f : widest / 2;
   }
 }
 

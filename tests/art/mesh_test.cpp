@@ -14,7 +14,7 @@ using namespace mesh_checks;
 using namespace art;
 
 TEST(ArtMesh, EveryNamedMeshIsWellFormed) {
-  for (const char* name : {"car.sedan.red", "car.sports", "car.suv.green", "car.pickup.ff8800", "car.police", "car.taxi", "car.hatchback.blue", "car_body.sedan.red", "building", "building.3", "building.12.blue", "road", "road.12.5", "road.crossing", "sidewalk", "lamp_post", "tree", "traffic_cone", "person"}) {
+  for (const char* name : {"car.sedan.red", "car.sports", "car.suv.green", "car.pickup.ff8800", "car.police", "car.taxi", "car.hatchback.blue", "car_body.sedan.red", "building", "building.3", "building.12.blue", "road", "road.12.5", "road.crossing", "sidewalk", "lamp_post", "tree", "traffic_cone", "person", "building.30x20.12.blue", "house.10x8.2.cream.brown", "warehouse.30x20x8.gray", "container.red", "railing.12", "traffic_light", "crane", "bench", "fountain", "clock_tower"}) {
     auto m = mesh_by_name(name);
     ASSERT_TRUE(m.has_value()) << name;
     expect_sane(*m, name);
@@ -24,7 +24,7 @@ TEST(ArtMesh, EveryNamedMeshIsWellFormed) {
 TEST(ArtMesh, UnknownOrBadNamesAreRejected) {
   for (const char* name : {"car", "car.tank", "car.sedan.mauve", "car.sedan.red.big", "car_body", "building.1000",
                            "building.2.5", "building.3.mauve", "road.crossing.big", "road.-4", "sidewalk.x", "tree.oak",
-                           "lamp_post.2", "person.red"}) {
+                           "lamp_post.2", "person.red", "building.300x20.3.blue", "house.10x8.2.cream", "house.10x8.9.cream.brown", "warehouse.30x20.gray", "container", "crane.big"}) {
     EXPECT_FALSE(mesh_by_name(name).has_value()) << name;
   }
 }

@@ -74,16 +74,16 @@ TEST(RoadPlanner, GivesWayAtACrossingToTheNearerCar) {
   RoadUser from_west{{-12, 0, -1.75f}, {10, 0, 0}};
   RoadPlan wait = d.at(-16, 30, 0, {from_west});
   EXPECT_LT(wait.speed, 30) << "slows to be able to stop at the line";
-  RoadUser close_west{{-7, 0, -1.75f}, {5, 0, 0}};
-  RoadPlan held = d.at(-9, 0, 0, {close_west});
+  RoadUser close_west{{-10, 0, -1.75f}, {5, 0, 0}};
+  RoadPlan held = d.at(-12.5f, 0, 0, {close_west});
   EXPECT_EQ(held.waiting, Wait::junction);
   // Farther out than we are: ours to take.
   RoadUser far_west{{-24, 0, -1.75f}, {10, 0, 0}};
-  EXPECT_EQ(d.at(-12, 20, 0, {far_west}).waiting, Wait::none);
-  EXPECT_GT(d.at(-12, 20, 0, {far_west}).speed, 20);
+  EXPECT_EQ(d.at(-14, 20, 0, {far_west}).waiting, Wait::none);
+  EXPECT_GT(d.at(-14, 20, 0, {far_west}).speed, 20);
   // A car in the middle of the crossing keeps us out whoever was nearer.
   RoadUser inside{{2, 0, 1}, {0, 0, -6}};
-  EXPECT_EQ(d.at(-9, 0, 0, {inside}).waiting, Wait::junction);
+  EXPECT_EQ(d.at(-12.5f, 0, 0, {inside}).waiting, Wait::junction);
 }
 
 TEST(RoadPlanner, KeepsItsDistanceAndBrakesRatherThanRams) {

@@ -1,0 +1,129 @@
+// The gameplay city as the game loads it: built from the road network, it leaves every lane
+// clear, gives every lane something solid to drive on (bridges and the elevated road included)
+// and puts a traffic light on every arm of a signalled junction.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/game_host.h"
+#include "engine/base/log.h"
+#include "engine/bodies/physics_scene.h"
+#include "engine/bodies/rigidbody.h"
+#include "game/city/district.h"
+#include "game/city/streets.h"
+#include "roads/network_library.h"
+
+namespace {
+
+class City : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engine::log::set_echo(false);
+    app::HostSettings s;
+    s.content_dir = CITYDRIVE_SOURCE_DIR "/content";
+    host_ = new app::GameHost(s);
+    const auto& order = host_->world().build_order();
+    auto gameplay = std::find_if(order.begin(), order.end(), [](const auto& e) { return e.name == "Gameplay"; });
+    ASSERT_NE(gameplay, order.end());
+    host_->world().load_now(static_cast<int>(gameplay - order.begin()));
+    for (int i = 0; i < 3; ++i) host_->step();
+    ASSERT_EQ(host_->world().scene_name(), "Gameplay");
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+  engine::World& world() { return host_->world(); }
+  static app::GameHost* host_;
+};
+app::GameHost* City::host_ = nullptr;
+
+// Points every couple of metres along every lane and every turn of the network.
+std::vector<engine::Vec3> lane_points(const roads::RoadNetwork& net) {
+  std::vector<engine::Vec3> out;
+  for (const roads::Lane& l : net.lanes())
+    for (float d = 0; d <= l.length(); d += 2) out.push_back(l.point_at(d));
+  for (const roads::Turn& t : net.turns())
+    for (const engine::Vec3& p : t.points) out.push_back(p);
+  return out;
+}
+
+TEST_F(City, NoBuildingOrPropStandsOnALane) {
+  auto net = roads::network("city");
+  ASSERT_NE(net, nullptr);
+  // The solid boxes of the districts (buildings, trees, containers, landmarks), as world boxes.
+  struct Box {
+    engine::Vec3 lo, hi;
+    std::string name;
+  };
+  std::vector<Box> boxes;
+  int districts = 0;
+  for (engine::Component* c : world().find_all(engine::type_of<city::CityDistrict>())) {
+    ++districts;
+    std::vector<engine::GameObject*> todo(c->object().children().begin(), c->object().children().end());
+    while (!todo.empty()) {
+      engine::GameObject* o = todo.back();
+      todo.pop_back();
+      for (engine::GameObject* ch : o->children()) todo.push_back(ch);
+      auto* box = o->get<engine::BoxCollider>();
+      if (!box || o->get<city::CityDistrict>()) continue;
+      // Districts square their buildings to the grid: a box turned by a right angle swaps sides.
+      engine::Vec3 size = box->size;
+      float yaw = std::fmod(std::fabs(o->rotation().euler_deg().y), 180.0f);
+      if (std::fabs(yaw - 90) < 45) std::swap(size.x, size.z);
+      engine::Vec3 c0 = o->position() + box->center;
+      boxes.push_back({c0 - size * 0.5f, c0 + size * 0.5f, o->name()});
+    }
+  }
+  EXPECT_GE(districts, 6);
+  ASSERT_GT(boxes.size(), 500u);
+  int blocked = 0;
+  for (const engine::Vec3& p : lane_points(*net)) {
+    for (const Box& b : boxes) {
+      // A car is about 1 m either side of the lane's centre line.
+      if (p.x > b.lo.x - 1 && p.x < b.hi.x + 1 && p.z > b.lo.z - 1 && p.z < b.hi.z + 1 && b.lo.y < p.y + 2) {
+        if (++blocked < 10) ADD_FAILURE() << b.name << " stands on the lane at (" << p.x << ", " << p.z << ")";
+      }
+    }
+  }
+  EXPECT_EQ(blocked, 0);
+}
+
+TEST_F(City, EveryLaneHasGroundUnderIt) {
+  auto net = roads::network("city");
+  ASSERT_NE(net, nullptr);
+  auto& bodies = world().system<engine::PhysicsScene>().bodies();
+  int holes = 0;
+  for (const engine::Vec3& p : lane_points(*net)) {
+    // Straight down from just above the lane (under a car's body): the first thing hit must be
+    // the road surface.
+    auto hit = bodies.raycast(p + engine::Vec3{0, 0.4f, 0}, p - engine::Vec3{0, 1.5f, 0});
+    bool solid = hit && std::fabs(hit->point.y - p.y) < 0.3f;
+    if (!solid && ++holes < 10)
+      ADD_FAILURE() << "nothing to drive on at (" << p.x << ", " << p.y << ", " << p.z << ")"
+                    << (hit ? " (hit at y " + std::to_string(hit->point.y) + ")" : "");
+  }
+  EXPECT_EQ(holes, 0);
+}
+
+TEST_F(City, SignalledJunctionsShowTheNetworksLights) {
+  auto net = roads::network("city");
+  auto lights = world().find_all(engine::type_of<city::TrafficLight>());
+  int arms = 0;
+  for (const roads::Lane& l : net->lanes()) {
+    const roads::Road& r = net->roads()[l.road];
+    int outer = (l.forward ? r.lanes_forward : r.lanes_backward) - 1;
+    arms += net->nodes()[l.to_node].signals && l.index == outer;
+  }
+  ASSERT_EQ(static_cast<int>(lights.size()), arms);
+  for (int i = 0; i < 3; ++i) host_->step();
+  for (engine::Component* c : lights) {
+    auto* light = static_cast<city::TrafficLight*>(c);
+    roads::Signal s = net->signal_for(light->lane, world().time().scaled);
+    const char* want = s == roads::Signal::red ? "red" : s == roads::Signal::amber ? "amber" : "green";
+    EXPECT_EQ(light->showing(), want) << c->object().name();
+  }
+}
+
+}  // namespace
