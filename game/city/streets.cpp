@@ -32,12 +32,17 @@ void deck(engine::World& w, GameObject& parent, const roads::RoadNetwork& net, c
   // The deck's top is the road surface; a little longer than the road, so decks overlap at bends.
   solid(w, parent, id, mid + Vec3{0, -0.5f, 0}, {width, 1, length + 2}, yaw, pitch);
   Vec3 right = cross(d, kUp);
+  // Railings stop short of the junctions at the ends, so they never stand across a turn.
+  float from = na.setback + 1, to = run - nb.setback - 1;
+  float rail_length = (to - from) * length / run;
+  Vec3 rail_mid = lerp(a, b, (from + to) / 2 / run);
   for (float s : {-1.0f, 1.0f}) {
-    Prop rail{id + (s < 0 ? "RailL" : "RailR"), "railing." + std::to_string(static_cast<int>(length)),
-              mid + right * (s * (width / 2 - 0.1f)), yaw};
+    if (rail_length < 2) break;
+    Prop rail{id + (s < 0 ? "RailL" : "RailR"), "railing." + std::to_string(static_cast<int>(rail_length)),
+              rail_mid + right * (s * (width / 2 - 0.1f)), yaw};
     GameObject* o = place(w, parent, rail);
     o->local().rotation = engine::Quat::euler_deg({pitch, yaw, 0});
-    solid(w, *o, "Stop", {0, 0.6f, 0}, {0.3f, 1.2f, length}, 0);
+    solid(w, *o, "Stop", {0, 0.6f, 0}, {0.3f, 1.2f, rail_length}, 0);
   }
   if (r.kind == "elevated") {
     // The visible deck slab (the road mesh lies on top of it) and pillars down to the ground.
