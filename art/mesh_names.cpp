@@ -33,20 +33,9 @@ namespace {
 
 using engine::gen::add_mesh_kind;
 using engine::gen::colour_by_name;
+using engine::gen::name_parts;
 using engine::gen::ShadowStandIn;
 using engine::gen::sizes_in;
-
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t p = s.find(sep, start);
-    out.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
-    if (p == std::string_view::npos) break;
-    start = p + 1;
-  }
-  return out;
-}
 
 std::optional<CarStyle> style_by_name(std::string_view s) {
   static const std::pair<std::string_view, CarStyle> table[] = {
@@ -68,7 +57,7 @@ std::optional<CarName> parse_car(std::string_view name) {
   std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
   std::string_view rest = name.substr(dot + 1);
-  auto parts = split(rest, '.');
+  auto parts = name_parts(rest, '.');
   if (parts.size() > 2) return std::nullopt;
   auto style = style_by_name(parts[0]);
   if (!style) return std::nullopt;
@@ -133,7 +122,7 @@ const bool kMeshesAdded = [] {
     Color wall{0.86f, 0.78f, 0.64f, 1};
     float width = 12, depth = 12;
     if (std::size_t dot = name.find('.'); dot != std::string_view::npos) {
-      auto parts = split(name.substr(dot + 1), '.');
+      auto parts = name_parts(name.substr(dot + 1), '.');
       if (parts.size() == 3) {
         auto footprint = sizes_in(parts[0]);
         if (footprint.size() != 2 || footprint[0] > 200 || footprint[1] > 200) return std::nullopt;
@@ -154,7 +143,7 @@ const bool kMeshesAdded = [] {
     return building(width, 3.2f * static_cast<float>(floors), depth, wall, floors);
   });
   add_mesh_kind("house", [](std::string_view name) -> std::optional<Mesh> {
-    auto parts = split(name, '.');
+    auto parts = name_parts(name, '.');
     if (parts.size() != 5) return std::nullopt;
     auto footprint = sizes_in(parts[1]);
     auto floors = sizes_in(parts[2], '\0');
@@ -165,7 +154,7 @@ const bool kMeshesAdded = [] {
     return house(footprint[0], footprint[1], static_cast<int>(floors[0]), *wall, *roof);
   });
   add_mesh_kind("warehouse", [](std::string_view name) -> std::optional<Mesh> {
-    auto parts = split(name, '.');
+    auto parts = name_parts(name, '.');
     if (parts.size() != 3) return std::nullopt;
     auto size = sizes_in(parts[1]);
     auto wall = colour_by_name(parts[2]);
@@ -173,7 +162,7 @@ const bool kMeshesAdded = [] {
     return warehouse(size[0], size[1], size[2], *wall);
   });
   add_mesh_kind("container", [](std::string_view name) -> std::optional<Mesh> {
-    auto parts = split(name, '.');
+    auto parts = name_parts(name, '.');
     if (parts.size() != 2) return std::nullopt;
     auto c = colour_by_name(parts[1]);
     if (!c) return std::nullopt;

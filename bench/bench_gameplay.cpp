@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "app/game_host.h"
 #include "engine/base/log.h"
@@ -25,21 +26,29 @@ app::HostSettings settings() {
   return s;
 }
 
+// A host with the gameplay scene loaded; null (and the benchmark skipped) when there is none.
+std::unique_ptr<app::GameHost> in_gameplay(benchmark::State& state) {
+  auto host = std::make_unique<app::GameHost>(settings());
+  int index = gameplay_index(host->world());
+  if (index < 0) {
+    state.SkipWithError("no Gameplay scene");
+    return nullptr;
+  }
+  host->world().load_now(index);
+  return host;
+}
+
 // A load of the scene after a first one: the scene files are cached as the game caches them, the
 // city is built anew.
 void BM_LoadGameplay(benchmark::State& state) {
-  app::GameHost host(settings());
-  int index = gameplay_index(host.world());
-  if (index < 0) {
-    state.SkipWithError("no Gameplay scene");
-    return;
-  }
-  host.world().load_now(index);
+  auto host = in_gameplay(state);
+  if (!host) return;
+  int index = host->world().scene_index();
   for (auto _ : state) {
-    host.world().load_now(index);
-    benchmark::DoNotOptimize(host.world().object_count());
+    host->world().load_now(index);
+    benchmark::DoNotOptimize(host->world().object_count());
   }
-  state.counters["objects"] = static_cast<double>(host.world().object_count());
+  state.counters["objects"] = static_cast<double>(host->world().object_count());
 }
 BENCHMARK(BM_LoadGameplay)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -61,19 +70,14 @@ BENCHMARK(BM_FirstLoadGameplay)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One headless frame (1/60 s) of play.
 void BM_GameplayFrame(benchmark::State& state) {
-  app::GameHost host(settings());
-  int index = gameplay_index(host.world());
-  if (index < 0) {
-    state.SkipWithError("no Gameplay scene");
-    return;
-  }
-  host.world().load_now(index);
+  auto host = in_gameplay(state);
+  if (!host) return;
   engine::DriveInput gas;
   gas.throttle = 1;
-  engine::player_input(host.world()).set_drive(engine::PlayerInput::console, gas);
-  for (int i = 0; i < 120; ++i) host.step();  // settled on its wheels and under way
-  for (auto _ : state) host.step();
-  state.counters["objects"] = static_cast<double>(host.world().object_count());
+  engine::player_input(host->world()).set_drive(engine::PlayerInput::console, gas);
+  for (int i = 0; i < 120; ++i) host->step();  // settled on its wheels and under way
+  for (auto _ : state) host->step();
+  state.counters["objects"] = static_cast<double>(host->world().object_count());
 }
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->Iterations(1800);
 

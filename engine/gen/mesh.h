@@ -99,6 +99,8 @@ using MeshMaker = std::function<std::optional<Mesh>(std::string_view name)>;
 using StandInMaker = std::function<std::optional<ShadowStandIn>(std::string_view name)>;
 void add_mesh_kind(std::string_view kind, MeshMaker make, StandInMaker stand_in = {});
 std::optional<ShadowStandIn> shadow_stand_in(std::string_view name);
+// The parts of a name between `sep`s ("car.sedan.red" -> car, sedan, red; empty parts kept).
+std::vector<std::string_view> name_parts(std::string_view s, char sep = '.');
 // Positive decimal numbers split by `sep` ("2x0.5x4" -> {2, 0.5, 4}), each at most 10000 so a typo
 // in a scene cannot ask for a city-sized mesh; empty when any part is not such a number.
 std::vector<float> sizes_in(std::string_view s, char sep = 'x');

@@ -10,18 +10,6 @@ namespace engine::gen {
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t p = s.find(sep, start);
-    out.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
-    if (p == std::string_view::npos) break;
-    start = p + 1;
-  }
-  return out;
-}
-
 std::optional<float> number(std::string_view s) {
   float v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -47,9 +35,21 @@ const MeshKind* kind_of(std::string_view name) {
 
 }  // namespace
 
+std::vector<std::string_view> name_parts(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t p = s.find(sep, start);
+    out.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+    if (p == std::string_view::npos) break;
+    start = p + 1;
+  }
+  return out;
+}
+
 std::vector<float> sizes_in(std::string_view s, char sep) {
   std::vector<float> out;
-  for (std::string_view p : split(s, sep)) {
+  for (std::string_view p : name_parts(s, sep)) {
     auto v = number(p);
     if (!v) return {};
     out.push_back(*v);

@@ -6,26 +6,13 @@
 #include <set>
 #include <string>
 
+#include "tests/gen/picture_checks.h"
+
 using namespace engine::gen;
+using namespace picture_checks;
 using namespace art;
 
 namespace {
-
-int distinct_colours(const Image& img) {
-  std::set<uint32_t> seen;
-  for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
-    if (img.rgba[i + 3] < 128) continue;
-    // Coarse buckets so anti-aliased edges do not count as designs.
-    seen.insert((img.rgba[i] >> 4) << 8 | (img.rgba[i + 1] >> 4) << 4 | (img.rgba[i + 2] >> 4));
-  }
-  return static_cast<int>(seen.size());
-}
-
-double coverage(const Image& img) {
-  std::size_t opaque = 0;
-  for (std::size_t i = 3; i < img.rgba.size(); i += 4) opaque += img.rgba[i] > 128;
-  return static_cast<double>(opaque) / (static_cast<double>(img.rgba.size()) / 4);
-}
 
 double mean_difference(const Image& a, const Image& b) {
   double sum = 0;
@@ -42,24 +29,12 @@ const char* kIcons[] = {"coin",  "star",      "star_glow",   "star_empty", "lock
 }  // namespace
 
 TEST(Picture, NamedPicturesHaveTheirSizeAndContent) {
-  struct Case {
-    std::string name;
-    int width, height, min_colours;
-  };
-  std::vector<Case> cases = {
+  std::vector<NamedPicture> cases = {
       {"avatar.0", 256, 256, 12},      {"avatar.7@64", 64, 64, 8},   {"flag.0", 192, 128, 3},
       {"flag.9@96", 96, 64, 3},        {"logo", 1024, 512, 20},      {"background@512", 512, 288, 12}};
   for (const char* icon : kIcons) cases.push_back({std::string("icon.") + icon, 128, 128, 1});
   cases.push_back({"icon.coin@48", 48, 48, 3});
-  for (const Case& c : cases) {
-    auto img = image_by_name(c.name);
-    ASSERT_TRUE(img.has_value()) << c.name;
-    EXPECT_EQ(img->width, c.width) << c.name;
-    EXPECT_EQ(img->height, c.height) << c.name;
-    EXPECT_EQ(img->rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4) << c.name;
-    EXPECT_GE(distinct_colours(*img), c.min_colours) << c.name;
-    EXPECT_GT(coverage(*img), 0.04) << c.name << " is (nearly) blank";
-  }
+  for (const NamedPicture& c : cases) expect_named_picture(c);
 }
 
 TEST(Picture, BadNamesAreRejected) {

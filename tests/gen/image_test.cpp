@@ -3,51 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
+
+#include "tests/gen/picture_checks.h"
 
 using namespace engine::gen;
-
-namespace {
-
-int distinct_colours(const Image& img) {
-  std::set<uint32_t> seen;
-  for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
-    if (img.rgba[i + 3] < 128) continue;
-    // Coarse buckets so anti-aliased edges do not count as designs.
-    seen.insert((img.rgba[i] >> 4) << 8 | (img.rgba[i + 1] >> 4) << 4 | (img.rgba[i + 2] >> 4));
-  }
-  return static_cast<int>(seen.size());
-}
-
-double coverage(const Image& img) {
-  std::size_t opaque = 0;
-  for (std::size_t i = 3; i < img.rgba.size(); i += 4) opaque += img.rgba[i] > 128;
-  return static_cast<double>(opaque) / (static_cast<double>(img.rgba.size()) / 4);
-}
-
-}  // namespace
+using namespace picture_checks;
 
 TEST(Image, NamedPicturesHaveTheirSizeAndContent) {
-  struct Case {
-    std::string name;
-    int width, height, min_colours;
-  };
-  std::vector<Case> cases = {
+  std::vector<NamedPicture> cases = {
       {"panel", 128, 128, 4},       {"panel.light", 128, 128, 4}, {"panel.dark@64", 64, 64, 3},
       {"button.green", 256, 96, 4}, {"button.red@128", 128, 48, 4}, {"sky", 4, 256, 6},
       {"sky.sunset@64", 4, 64, 6}};
-  for (const Case& c : cases) {
-    auto img = image_by_name(c.name);
-    ASSERT_TRUE(img.has_value()) << c.name;
-    EXPECT_EQ(img->width, c.width) << c.name;
-    EXPECT_EQ(img->height, c.height) << c.name;
-    EXPECT_EQ(img->rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4) << c.name;
-    EXPECT_GE(distinct_colours(*img), c.min_colours) << c.name;
-    EXPECT_GT(coverage(*img), 0.04) << c.name << " is (nearly) blank";
-  }
+  for (const NamedPicture& c : cases) expect_named_picture(c);
 }
 
 TEST(Image, BadNamesAreRejected) {
