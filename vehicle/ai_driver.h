@@ -8,6 +8,7 @@
 //   named route `road_route` (round and round when the route loops), or the quickest way to
 //   `destination`, at the speed limits (capped by target_speed), stopping at red lights, giving
 //   way at junctions and keeping its distance from the cars ahead (vehicle/road_planner.h).
+//   Changing network, road_route or destination takes a new route at the next physics step.
 // When it makes no headway it backs up with the wheel turned the other way; if it gets no closer to
 // the marker it heads for within `reset_seconds` (or it lies on its roof), it is put back on the
 // marker nearest to it, facing the next one, at rest.
@@ -90,6 +91,9 @@ class AiDriver : public engine::Component {
   float upside_down_for_ = 0;
   std::unique_ptr<RoadPlanner> planner_;
   bool road_route_tried_ = false;
+  bool given_route_ = false;  // handed over by drive_route(): the fields do not replace it
+  std::string planned_network_, planned_route_;
+  engine::Ref<engine::GameObject> planned_destination_;
   RoadPlan::Wait waiting_ = RoadPlan::Wait::none;
   float best_progress_ = 0;
   std::vector<RoadUser> users_;

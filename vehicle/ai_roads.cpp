@@ -17,13 +17,23 @@ Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 void AiDriver::drive_route(std::shared_ptr<const roads::RoadNetwork> net, roads::Route route) {
   planner_ = net ? std::make_unique<RoadPlanner>(std::move(net), std::move(route)) : nullptr;
   road_route_tried_ = true;
+  given_route_ = planner_ != nullptr;
   best_progress_ = 0;
   no_progress_for_ = 0;
 }
 
 bool AiDriver::make_road_route() {
-  if (road_route_tried_) return planner_ != nullptr;
+  // A level that gives the car another route or destination takes effect at once.
+  engine::GameObject* to = destination.get();
+  bool changed = network != planned_network_ || road_route != planned_route_ || to != planned_destination_.get();
+  if (road_route_tried_ && (!changed || given_route_)) return planner_ != nullptr;
   road_route_tried_ = true;
+  planned_network_ = network;
+  planned_route_ = road_route;
+  planned_destination_ = to;
+  planner_.reset();
+  best_progress_ = 0;
+  no_progress_for_ = 0;
   if (network.empty()) return false;
   auto net = roads::network(network);
   if (!net) return false;
@@ -35,7 +45,7 @@ bool AiDriver::make_road_route() {
       return false;
     }
     route = net->route_through(*named);
-  } else if (engine::GameObject* to = destination.get()) {
+  } else if (to) {
     route = net->find_route(object().position(), to->position(), object().forward());
   }
   if (route.empty()) return false;
