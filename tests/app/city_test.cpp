@@ -13,6 +13,7 @@
 #include "game/city/district.h"
 #include "game/city/streets.h"
 #include "roads/network_library.h"
+#include "vehicle/ai_driver.h"
 
 namespace {
 
@@ -124,6 +125,27 @@ TEST_F(City, SignalledJunctionsShowTheNetworksLights) {
     const char* want = s == roads::Signal::red ? "red" : s == roads::Signal::amber ? "amber" : "green";
     EXPECT_EQ(light->showing(), want) << c->object().name();
   }
+}
+
+TEST_F(City, ACarHandedTheNarrowRouteDrivesOverTheElevatedRoad) {
+  engine::GameObject* taxi = world().find_path("/Traffic/Taxi");
+  ASSERT_NE(taxi, nullptr);
+  auto* ai = taxi->get<vehicle::AiDriver>();
+  ai->road_route = "narrow";
+  taxi->set_pose({662, 0.1f, 0}, engine::Quat::euler_deg({0, 90, 0}));
+  if (auto* rb = taxi->get<engine::Rigidbody>()) {
+    rb->move_to_object();
+    rb->set_velocity({});
+  }
+  float highest = 0;
+  for (int i = 0; i < 60 * 45; ++i) {
+    host_->step();
+    highest = std::max(highest, taxi->position().y);
+  }
+  EXPECT_GT(highest, 5.5f) << "up on the deck";
+  EXPECT_GT(ai->route_progress(), 450) << "along it and down the far ramp";
+  EXPECT_LT(taxi->position().y, 1) << "and down again";
+  EXPECT_EQ(ai->resets(), 0);
 }
 
 }  // namespace
