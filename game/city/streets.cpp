@@ -108,6 +108,14 @@ void Streets::on_created() {
       }
     }
   }
+  // A bench and a post at every kerbside stop, where passengers and the lesson's stops wait.
+  for (const roads::Stop& stop : net->stops()) {
+    Vec3 out = flat(stop.kerb - stop.position).normalized();
+    Prop bench{"Stop_" + stop.id, "bench", flat(stop.kerb) + Vec3{0, 0.12f, 0} + out * 0.6f, yaw_towards(out * -1.0f)};
+    GameObject* b = place(w, *furniture, bench);
+    Prop sign{"Sign", "cylinder.0.05x2.6", {1.4f, 1.3f, 0.3f}, 0, {0.2f, 0.45f, 0.85f, 1}};
+    place(w, *b, sign);
+  }
   // A traffic light on the right of every lane group that arrives at a signalled junction.
   GameObject* lights = w.create_object("TrafficLights", &root);
   for (int li = 0; li < static_cast<int>(net->lanes().size()); ++li) {

@@ -1,9 +1,9 @@
 #pragma once
 // Streets: builds everything of the road network that stands in the city, under its own object,
 // when the scene starts: the street surfaces (street_mesh.h), pavements a car can mount, street
-// lamps, traffic lights at the signalled junctions, bridge decks and railings, and the elevated
-// road's deck, railings and pillars. All of it comes from the network, so it always matches
-// where the lanes are.
+// lamps, traffic lights at the signalled junctions, a bench at every kerbside stop, bridge decks
+// and railings, and the elevated road's deck, railings and pillars. All of it comes from the
+// network, so it always matches where the lanes are.
 #include <string>
 
 #include "engine/core/reflect.h"
