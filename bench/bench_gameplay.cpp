@@ -9,7 +9,7 @@
 
 #include "app/game_host.h"
 #include "engine/base/log.h"
-#include "engine/components/player_input.h"
+#include "engine/components/input_sources.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void BM_GameplayFrame(benchmark::State& state) {
   if (!host) return;
   engine::DriveInput gas;
   gas.throttle = 1;
-  engine::player_input(host->world()).set_drive(engine::PlayerInput::console, gas);
+  engine::input_sources(host->world()).set_drive(engine::InputSources::console, gas);
   for (int i = 0; i < 120; ++i) host->step();  // settled on its wheels and under way
   for (auto _ : state) host->step();
   state.counters["objects"] = static_cast<double>(host->world().object_count());

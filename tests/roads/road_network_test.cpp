@@ -34,7 +34,9 @@ void expect_connected(const Route& r) {
   ASSERT_FALSE(r.empty());
   for (std::size_t i = 1; i < r.points.size(); ++i) {
     const RoutePoint &a = r.points[i - 1], &b = r.points[i];
-    if (a.lane < 0 || a.lane != b.lane) EXPECT_LE((b.position - a.position).length(), 12) << "at point " << i;
+    if (a.lane < 0 || a.lane != b.lane) {
+      EXPECT_LE((b.position - a.position).length(), 12) << "at point " << i;
+    }
     EXPECT_GT(b.distance, a.distance);
   }
 }
@@ -85,7 +87,9 @@ TEST(RoadNetwork, TurnsFollowTheRulesOfTheJunction) {
   // Off a road with two lanes each way a right turn leaves from the outer lane only.
   for (int index : {0, 1})
     for (int ti : net.turns_from(lane_of(net, "side", true, index))) {
-      if (net.turns()[ti].kind == TurnKind::right) EXPECT_EQ(index, 1);
+      if (net.turns()[ti].kind == TurnKind::right) {
+        EXPECT_EQ(index, 1);
+      }
     }
 }
 
