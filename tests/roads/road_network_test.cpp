@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "roads/network_library.h"
@@ -229,4 +231,15 @@ TEST(RoadNetwork, TheCityIsOneConnectedNetwork) {
   EXPECT_EQ(reach(false), static_cast<long>(net.lanes().size()));
   EXPECT_EQ(reach(true), static_cast<long>(net.lanes().size()));
   for (const NamedRoute& r : net.named_routes()) EXPECT_FALSE(net.route_through(r).empty()) << r.id;
+}
+
+TEST(RoadNetwork, TheSceneCheckReportsABrokenNetworkFile) {
+  auto dir = std::filesystem::temp_directory_path() / "citydrive_roads_check";
+  std::filesystem::create_directories(dir / "roads");
+  std::ofstream(dir / "roads" / "good.yaml") << kFixture;
+  std::ofstream(dir / "roads" / "bad.yaml") << "nodes:\n  - {id: A, at: [0, 0]}\nroads:\n  - {from: A, to: B}\n";
+  std::vector<std::string> errors = check_networks(dir);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("bad.yaml:4:19: no node 'B'"), std::string::npos) << errors[0];
 }
