@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/bodies/rigidbody.h"
 #include "game/city/city_parts.h"
@@ -161,9 +162,22 @@ void CityDistrict::on_created() {
   Vec3 hi{std::max(area_min.x, area_max.x), 0, std::max(area_min.z, area_max.z)};
   for (float z = lo.z + size / 2; z <= hi.z - size / 2; z += size) {
     for (float x = lo.x + size / 2; x <= hi.x - size / 2; x += size) {
-      Vec3 c{x, 0, z};
+      // The lot grid does not follow the streets: a lot that touches a pavement is tried again a
+      // little to each side before it is left empty. Lots placed keep their ground too.
       Vec3 half{size / 2, 0, size / 2};
-      if (!free(c - half, c + half) || clearance(*net, c - half, c + half) < 0.5f) continue;
+      const float q = size * 0.3f;
+      const Vec3 nudges[] = {{0, 0, 0}, {q, 0, 0}, {-q, 0, 0}, {0, 0, q}, {0, 0, -q}};
+      std::optional<Vec3> spot;
+      for (Vec3 n : nudges) {
+        Vec3 at = Vec3{x, 0, z} + n;
+        if (free(at - half, at + half) && clearance(*net, at - half, at + half) >= 0.5f) {
+          spot = at;
+          break;
+        }
+      }
+      if (!spot) continue;
+      Vec3 c = *spot;
+      taken.push_back({c - half + Vec3{0.1f, 0, 0.1f}, c + half - Vec3{0.1f, 0, 0.1f}});
       Lot l{c, size, hash(static_cast<uint32_t>(std::lround(x)) + static_cast<uint32_t>(seed) * 7919u,
                           static_cast<uint32_t>(std::lround(z))),
             0};
