@@ -32,8 +32,15 @@ void deck(engine::World& w, GameObject& parent, const roads::RoadNetwork& net, c
   // The deck's top is the road surface; a little longer than the road, so decks overlap at bends.
   solid(w, parent, id, mid + Vec3{0, -0.5f, 0}, {width, 1, length + 2}, yaw, pitch);
   Vec3 right = cross(d, kUp);
-  // Railings stop short of the junctions at the ends, so they never stand across a turn.
-  float from = na.setback + 1, to = run - nb.setback - 1;
+  // Railings stop short of the ends, so they never stand across a turn, except where the deck
+  // runs on into another deck: there they go on to the bend, so a car cannot drop off its edge.
+  auto runs_on = [&](int node) {
+    const roads::Node& n = net.nodes()[node];
+    if (n.roads.size() != 2) return false;
+    const roads::Road& other = net.roads()[n.roads[0] == index ? n.roads[1] : n.roads[0]];
+    return r.kind == "elevated" && other.kind == "elevated";
+  };
+  float from = runs_on(r.from) ? 0 : na.setback + 1, to = runs_on(r.to) ? run : run - nb.setback - 1;
   float rail_length = (to - from) * length / run;
   Vec3 rail_mid = lerp(a, b, (from + to) / 2 / run);
   for (float s : {-1.0f, 1.0f}) {

@@ -108,6 +108,30 @@ TEST_F(City, EveryLaneHasGroundUnderIt) {
   EXPECT_EQ(holes, 0);
 }
 
+TEST_F(City, TheElevatedRoadsRailingsRunOnRoundItsBends) {
+  auto net = roads::network("city");
+  auto& bodies = world().system<engine::PhysicsScene>().bodies();
+  int bends = 0;
+  for (int ni = 0; ni < static_cast<int>(net->nodes().size()); ++ni) {
+    const roads::Node& n = net->nodes()[ni];
+    if (n.roads.size() != 2 || n.position.y < 3) continue;
+    ++bends;
+    for (int ri : n.roads) {
+      const roads::Road& r = net->roads()[ri];
+      engine::Vec3 other = net->nodes()[r.from == ni ? r.to : r.from].position;
+      engine::Vec3 d = engine::Vec3{other.x - n.position.x, 0, other.z - n.position.z}.normalized();
+      engine::Vec3 side{d.z, 0, -d.x};
+      // Just off the bend along each road, both sides: a railing within the deck's half width.
+      for (float s : {-1.0f, 1.0f}) {
+        engine::Vec3 at = n.position + d * 1.0f + engine::Vec3{0, 0.6f, 0};
+        auto hit = bodies.raycast(at, at + side * (s * 4));
+        EXPECT_TRUE(hit.has_value()) << "no railing beside the deck at " << n.id << " along " << r.id;
+      }
+    }
+  }
+  EXPECT_GE(bends, 2);
+}
+
 TEST_F(City, SignalledJunctionsShowTheNetworksLights) {
   auto net = roads::network("city");
   auto lights = world().find_all(engine::type_of<city::TrafficLight>());
@@ -138,12 +162,13 @@ TEST_F(City, ACarHandedTheNarrowRouteDrivesOverTheElevatedRoad) {
     rb->set_velocity({});
   }
   float highest = 0;
-  for (int i = 0; i < 60 * 45; ++i) {
+  // Up the ramp, 380 m along the deck and down the far ramp: about 560 m of the route.
+  for (int i = 0; i < 60 * 80 && ai->route_progress() < 560; ++i) {
     host_->step();
     highest = std::max(highest, taxi->position().y);
   }
   EXPECT_GT(highest, 5.5f) << "up on the deck";
-  EXPECT_GT(ai->route_progress(), 450) << "along it and down the far ramp";
+  EXPECT_GE(ai->route_progress(), 560) << "along it and down the far ramp";
   EXPECT_LT(taxi->position().y, 1) << "and down again";
   EXPECT_EQ(ai->resets(), 0);
 }
