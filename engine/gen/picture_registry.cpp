@@ -7,7 +7,7 @@ namespace engine::gen {
 namespace {
 
 struct Registry {
-  std::vector<std::pair<std::string, PictureMaker>> families;
+  std::vector<std::pair<std::string, PictureFamily>> families;
   std::map<std::string, Image, std::less<>> put;
 };
 
@@ -19,7 +19,7 @@ Registry& registry() {
 
 }  // namespace
 
-void register_pictures(std::string prefix, PictureMaker make) {
+void register_pictures(std::string prefix, PictureFamily make) {
   auto& families = registry().families;
   for (auto& [p, m] : families)
     if (p == prefix) {

@@ -12,10 +12,10 @@
 namespace engine::gen {
 
 // Makes the picture for a full name (prefix included); nothing for a name it does not know.
-using PictureMaker = std::function<std::optional<Image>(std::string_view name)>;
+using PictureFamily = std::function<std::optional<Image>(std::string_view name)>;
 
 // Registers a family; a later registration of the same prefix replaces the earlier one.
-void register_pictures(std::string prefix, PictureMaker make);
+void register_pictures(std::string prefix, PictureFamily make);
 // Puts one picture under `name` (replacing one put before). Lookups cache pictures by name, so a
 // changed picture needs a new name.
 void put_picture(std::string name, Image image);
