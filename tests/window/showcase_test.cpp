@@ -64,7 +64,10 @@ class ShowcaseTest : public ::testing::Test {
     std::ofstream(file) << script;
     // A game that hangs (a stuck driver, the leak checker under load) fails the test after two
     // minutes instead of holding the suite.
-    std::string cmd = "CITYDRIVE_SCENE=dev/showcase " + env + prefix_ + "timeout -k 10 120 '" + binary_.string() +
+    // The leak checker's stop-the-world pass sometimes crashes on the software GL driver's threads
+    // at exit ("Tracer caught signal 11"), failing a run that did nothing wrong. Leaks are checked
+    // by the headless runs, which share every line above the window and the renderer.
+    std::string cmd = "CITYDRIVE_SCENE=dev/showcase ASAN_OPTIONS=detect_leaks=0 " + env + prefix_ + "timeout -k 10 120 '" + binary_.string() +
                       "' --content '" CITYDRIVE_SOURCE_DIR "/content' --data-dir '" + (dir_ / "data").string() +
                       "' --script '" + file.string() + "' >'" + (dir_ / "out.txt").string() + "' 2>'" +
                       (dir_ / "err.txt").string() + "'";
