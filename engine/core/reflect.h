@@ -40,6 +40,9 @@ struct FieldInfo {
   // field's check sees each item; reference and event fields are not checked.
   std::function<std::string(const Value&)> check;
   std::string why_not(const Value& v) const { return check ? check(v) : std::string(); }
+  // A reference or reference list the scene must assign (every entry set); the scene check
+  // reports one left unset.
+  bool required = false;
 };
 
 struct HandlerInfo {
@@ -260,6 +263,12 @@ class TypeBuilder {
   // Any rule for the field or property registered last: "" for an allowed value, else why not.
   TypeBuilder& check(std::function<std::string(const Value&)> why_not) {
     info_.fields.back().check = std::move(why_not);
+    return *this;
+  }
+
+  // Marks the field registered last as one every scene must assign.
+  TypeBuilder& required() {
+    info_.fields.back().required = true;
     return *this;
   }
 

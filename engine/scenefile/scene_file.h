@@ -168,11 +168,12 @@ SceneFileLoader make_loader(std::shared_ptr<SceneCache> cache);
 std::optional<std::vector<SceneEntry>> read_build_order(const std::filesystem::path& content_dir,
                                                         std::vector<std::string>& errors);
 
-// Every error of one scene file; empty when it is good. Prefabs are looked up beside it.
+// Every error of one scene file, a required field left unassigned among them (reflect.h); empty
+// when it is good. Prefabs are looked up beside it.
 std::vector<std::string> check_file(const std::filesystem::path& path);
 
-// `citydrive --check-scenes`: checks the build order and every scene in it, prints each error
-// line and a summary to `out`; non-zero when anything is wrong.
+// `citydrive --check-scenes`: checks the build order and every scene in it (required fields
+// assigned too), prints each error line and a summary to `out`; non-zero when anything is wrong.
 int check_build(const std::filesystem::path& content_dir, std::ostream& out);
 
 }  // namespace engine::scenefile

@@ -25,6 +25,41 @@ std::optional<std::string> read_text(const fs::path& path) {
   return std::move(text).str();
 }
 
+// A required reference holds something; a required list has entries and no empty one.
+bool assigned(const Value& v) {
+  if (auto* h = v.get_if<ObjectHandle>()) return h->id != Id{};
+  if (auto* h = v.get_if<ComponentHandle>()) return h->id != Id{};
+  if (auto* items = v.get_if<ValueList>()) {
+    if (items->empty()) return false;
+    return std::all_of(items->begin(), items->end(), [](const Value& item) { return assigned(item); });
+  }
+  return false;
+}
+
+std::string object_path(const Scene& scene, std::int32_t index) {
+  std::string path;
+  for (; index >= 0; index = scene.objects[static_cast<std::size_t>(index)].parent)
+    path = "/" + scene.objects[static_cast<std::size_t>(index)].name + path;
+  return path;
+}
+
+// The scene check's own rule: every field a type marks required is assigned.
+std::vector<std::string> unassigned_required(const Scene& scene) {
+  std::vector<std::string> errors;
+  for (const ComponentDesc& c : scene.components) {
+    for (const TypeInfo* type = c.type; type; type = type->base) {
+      for (const FieldInfo& f : type->fields) {
+        if (!f.required) continue;
+        auto given = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldDesc& d) { return d.field == &f; });
+        if (given != c.fields.end() && assigned(given->value)) continue;
+        errors.push_back(fmt::format("{}: {} on {} needs '{}' assigned", scene.file, c.type->name,
+                                     object_path(scene, static_cast<std::int32_t>(c.object)), f.name));
+      }
+    }
+  }
+  return errors;
+}
+
 Value real_ids(const Value& v, const std::vector<GameObject*>& objects, const std::vector<Component*>& components) {
   if (auto* h = v.get_if<ObjectHandle>()) {
     if (h->id == Id{}) return *h;  // an empty reference
@@ -277,7 +312,7 @@ std::optional<std::vector<SceneEntry>> read_build_order(const fs::path& content_
 std::vector<std::string> check_file(const fs::path& path) {
   std::vector<std::string> errors;
   SceneCache cache(path.parent_path());
-  cache.get(path.filename().string(), errors);
+  if (auto scene = cache.get(path.filename().string(), errors)) errors = unassigned_required(*scene);
   return errors;
 }
 
@@ -293,7 +328,8 @@ int check_build(const fs::path& content_dir, std::ostream& out) {
   int failed = 0;
   for (const SceneEntry& entry : *order) {
     std::vector<std::string> scene_errors;
-    if (!cache.get(entry.file, scene_errors)) ++failed;
+    if (auto scene = cache.get(entry.file, scene_errors)) scene_errors = unassigned_required(*scene);
+    if (!scene_errors.empty()) ++failed;
     for (const std::string& e : scene_errors) out << e << '\n';
   }
   if (failed) out << fmt::format("{} of {} scenes have errors\n", failed, order->size());
