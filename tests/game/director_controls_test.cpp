@@ -85,4 +85,29 @@ TEST_F(DirectorControls, TheExtraCameraIsTheChosenCarsOnly) {
   }
 }
 
+TEST_F(DirectorControls, TheCameraFollowsTheDrivenCarAndHandsTheViewToTheWalkerAndBack) {
+  initial = {{"controllon", false}, {"personcontrol", false}};
+  play(3, 0);
+  until_scaled(17.1);
+  engine::Camera* car_view = obj("vehcamera")->get<engine::Camera>();
+  EXPECT_EQ(engine::Camera::active(world), car_view);
+  EXPECT_EQ(rig().followed(), &car(0));
+
+  // Out of the car: the walker's camera draws, the car holds its brakes.
+  director().exitbtngame();
+  frames(1);
+  EXPECT_EQ(engine::Camera::active(world), obj("controllon")->get<engine::Camera>());
+  EXPECT_FALSE(on("vehcanver"));
+
+  // Boarding car 2 (as the walker's script does it) without setting the camera's target: the rig
+  // follows the car that now takes the player's input.
+  gamemanager::carrnum = 2;
+  car(2).set_enabled(true);
+  obj("controllon")->set_active(false);
+  obj("vehcamera")->set_active(true);
+  frames(1);
+  EXPECT_EQ(engine::Camera::active(world), car_view);
+  EXPECT_EQ(rig().followed(), &car(2));
+}
+
 }  // namespace

@@ -225,6 +225,7 @@ class DirectorWorld : public ::testing::Test {
     auto* cam = objects["vehcamera"];
     cam->add<engine::Camera>();
     cam->add<vehicle::CarCamera>();
+    objects["controllon"]->add<engine::Camera>();  // the walker's view
     objects["animup"]->add<engine::Animation>()->set_enabled(false);
     objects["lvl5"]->add<timesecond2>()->set_enabled(false);
     objects["lvl7"]->add<timesecond2>()->set_enabled(false);
