@@ -2,8 +2,8 @@
 
 #include "engine/bodies/rigidbody.h"
 #include "engine/components/animation.h"
-#include "game/core/stored_keys.h"
 #include "game/ads/ads_wrapper.h"
+#include "game/core/stored_keys.h"
 #include "game/frontend/main_menu.h"
 #include "game/level/gamemanager_steps.h"
 #include "vehicle/car.h"

@@ -36,11 +36,11 @@ class gamemanager : public engine::Component {
   engine::Ref<engine::Canvas> canvas1;
   Obj chc, poo, f0, f1, f2, f3, p1, p2, redcar;
   // Sounds.
-  Obj cutscenesound, gamesound, musicopenword, soundracing, soundengine, drivingcutscenesound,
-      drivingsoundgame, engersound, letssound, poliesound;
+  Obj cutscenesound, gamesound, musicopenword, soundracing, soundengine, drivingcutscenesound, drivingsoundgame,
+      engersound, letssound, poliesound;
   // Level 1, race.
-  Obj racecutscene2, racecutscene3, racecutscene4, camerrace, camerrace1, camerrace2, camerrace3,
-      scene1dirft, scene1dirft1, scene1dirft2, scene1dirft3, aicarracing, positionlevel, men, road1;
+  Obj racecutscene2, racecutscene3, racecutscene4, camerrace, camerrace1, camerrace2, camerrace3, scene1dirft,
+      scene1dirft1, scene1dirft2, scene1dirft3, aicarracing, positionlevel, men, road1;
   // Level 2, driving.
   Obj road2, road33, level3, posdriving, startenger, animup;
   // Level 3, pick-up and drop-off.
@@ -52,17 +52,16 @@ class gamemanager : public engine::Component {
   // Level 6, narrow road.
   Obj Narrowpnlstart, lvl7, pos7;
   // Level 7, police chase.
-  Obj Poilicepnlstart, lvl8, pos8, caraiipolice, posai, assestpolice, mappolice, mappolice1,
-      mappolice2, mappolice3, pnllracingg, pnllracingg1, pickdrop2, pickdrop3;
+  Obj Poilicepnlstart, lvl8, pos8, caraiipolice, posai, assestpolice, mappolice, mappolice1, mappolice2, mappolice3,
+      pnllracingg, pnllracingg1, pickdrop2, pickdrop3;
   // Back to free roam.
-  Obj pospp, posppf, cubefin, cubedriving1, cubedrriving2, cubetag, lvldirft1, level2, failpnl,
-      directionlight3;
+  Obj pospp, posppf, cubefin, cubedriving1, cubedrriving2, cubetag, lvldirft1, level2, failpnl, directionlight3;
   Obj city, Driftscript;
   // Mission offers, drift start and car switches.
-  Obj acceptbtn, acceptbtn1, acceptbtnyellow, acceptracing, acceptdriving, scenedirft, scenedirft2,
-      scenedirft3, scenedirft4, scenedirft5, sceneracing, drivingscene, possimple, pos1,
-      emptyplayergreen, posyellow, emptyplayeryellow, cubeblue, cubeblue1, pnlpickoff, pnldrivingon,
-      pnldirfton, pnldestructionon, pnlnarrowon, pnlchkon, pnlpoliccccon;
+  Obj acceptbtn, acceptbtn1, acceptbtnyellow, acceptracing, acceptdriving, scenedirft, scenedirft2, scenedirft3,
+      scenedirft4, scenedirft5, sceneracing, drivingscene, possimple, pos1, emptyplayergreen, posyellow,
+      emptyplayeryellow, cubeblue, cubeblue1, pnlpickoff, pnldrivingon, pnldirfton, pnldestructionon, pnlnarrowon,
+      pnlchkon, pnlpoliccccon;
   Objs checkpointTemplates, checkpointTemplates1;
   // Read by the mission scripts.
   Obj girl2, girlcar, blackpnl, chkpoints, cubep1;

@@ -121,8 +121,7 @@ constexpr int race_hidden_car[] = {0, 0, 1, 1};
 }  // namespace
 
 void gamemanager::level1_a(int c) {
-  engine::GameObject* cutscenes[] = {entry(cutscene, 1), racecutscene2.get(), racecutscene3.get(),
-                                     racecutscene4.get()};
+  engine::GameObject* cutscenes[] = {entry(cutscene, 1), racecutscene2.get(), racecutscene3.get(), racecutscene4.get()};
   show(musicopenword, false);
   if (c != 0) show(Driftscript, false);
   show(gametime, false);
@@ -138,8 +137,7 @@ void gamemanager::level1_a(int c) {
 }
 
 void gamemanager::level1_b(int c) {
-  engine::GameObject* cutscenes[] = {entry(cutscene, 1), racecutscene2.get(), racecutscene3.get(),
-                                     racecutscene4.get()};
+  engine::GameObject* cutscenes[] = {entry(cutscene, 1), racecutscene2.get(), racecutscene3.get(), racecutscene4.get()};
   const Obj* previews[] = {&camerrace, &camerrace1, &camerrace2, &camerrace3};
   show(cutscenes[c], false);
   show(entry(levels, 1), true);

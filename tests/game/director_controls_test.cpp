@@ -21,8 +21,8 @@ TEST_F(DirectorControls, TheEngineStartHidesTheLowerCarsThenHandsOverCarTwoAfter
 
   director().startbtn();
   // At once: music off, cars 0 and 1 hidden (car 3 left alone), the button gone, the engine sound on.
-  EXPECT_EQ(switched(0, 1e9), (std::vector<std::string>{"-musicopenword", "-player0", "-player1", "-startenger",
-                                                        "+engersound"}));
+  EXPECT_EQ(switched(0, 1e9),
+            (std::vector<std::string>{"-musicopenword", "-player0", "-player1", "-startenger", "+engersound"}));
   EXPECT_TRUE(obj("animup")->get<engine::Animation>()->enabled());
   EXPECT_TRUE(car(2).enabled());
   EXPECT_EQ(rig().target.get(), &car(2));

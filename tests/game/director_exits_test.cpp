@@ -141,8 +141,8 @@ TEST_F(DirectorExits, NextOneParksOnTheFreeRoamMarkerThenReleasesTheBrakes) {
 }
 
 TEST_F(DirectorExits, GoToHomeWithCarTwoParksItAndPutsThePlayerOnFoot) {
-  initial = {{"personcontrol", false}, {"controllon", false}, {"ring2", false}, {"player0", false},
-             {"pickdrop2", true}};
+  initial = {
+      {"personcontrol", false}, {"controllon", false}, {"ring2", false}, {"player0", false}, {"pickdrop2", true}};
   playing(4, 2, 4);
   director().gotohome();
   EXPECT_TRUE(on("ring0"));

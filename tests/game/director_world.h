@@ -94,10 +94,12 @@ class DirectorWorld : public ::testing::Test {
     world.set_prefs(prefs.get());
     world.set_platform(&platform);
     platform.set_network_override(false);
-    world.set_build_order({{"Boot", "", [this](engine::World& w) {
+    world.set_build_order({{"Boot", "",
+                            [this](engine::World& w) {
                               if (with_facade) w.create_object("Ads")->add<Quorvel::Advertisement::AdsWrapper>();
                             }},
-                           {"Gameplay", "", [this](engine::World& w) {
+                           {"Gameplay", "",
+                            [this](engine::World& w) {
                               ++gameplay_loads;
                               build_gameplay(w);
                             }},
@@ -159,8 +161,8 @@ class DirectorWorld : public ::testing::Test {
   ::testing::AssertionResult on_marker(const std::string& name, const std::string& marker) const {
     engine::Vec3 a = obj(name)->position(), b = obj(marker)->position();
     if (std::abs(a.x - b.x) < 0.05f && std::abs(a.z - b.z) < 0.05f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << name << " at " << engine::Value(a).to_string() << ", " << marker
-                                         << " at " << engine::Value(b).to_string();
+    return ::testing::AssertionFailure() << name << " at " << engine::Value(a).to_string() << ", " << marker << " at "
+                                         << engine::Value(b).to_string();
   }
 
   // The switches of the frames that began at or after `from` scaled seconds and before `to`.
@@ -186,8 +188,10 @@ class DirectorWorld : public ::testing::Test {
     engine::GameObject* o = w.create_object(name);
     auto it = initial.find(name);
     o->set_active(it == initial.end() ? true : it->second);
-    if (name == "city") o->add<CityMark>();
-    else o->add<SwitchProbe>();
+    if (name == "city")
+      o->add<CityMark>();
+    else
+      o->add<SwitchProbe>();
     objects[name] = o;
     // Markers and cars each stand somewhere of their own.
     o->set_position({static_cast<float>(objects.size()) * 3.0f, 0.5f, 7.0f});

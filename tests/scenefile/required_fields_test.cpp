@@ -56,7 +56,8 @@ TEST(RequiredFields, TheSceneCheckNamesEveryUnassignedOne) {
     std::vector<std::string> expected;
     const std::string type = c.component.find("Too") != std::string::npos ? "TestNeedsWiringToo" : "TestNeedsWiring";
     for (const std::string& field : c.missing)
-      expected.push_back((dir / "scenes" / "level.yaml").string() + ": " + type + " on /Holder needs '" + field + "' assigned");
+      expected.push_back((dir / "scenes" / "level.yaml").string() + ": " + type + " on /Holder needs '" + field +
+                         "' assigned");
     EXPECT_EQ(sf::check_file(dir / "scenes" / "level.yaml"), expected);
     std::ostringstream out;
     EXPECT_EQ(sf::check_build(dir, out), c.missing.empty() ? 0 : 1) << out.str();
