@@ -39,7 +39,7 @@ bool assigned(const Value& v) {
 std::string object_path(const Scene& scene, std::int32_t index) {
   std::string path;
   for (; index >= 0; index = scene.objects[static_cast<std::size_t>(index)].parent)
-    path = "/" + scene.objects[static_cast<std::size_t>(index)].name + path;
+    path.insert(0, "/" + scene.objects[static_cast<std::size_t>(index)].name);
   return path;
 }
 
