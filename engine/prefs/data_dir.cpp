@@ -45,10 +45,27 @@ std::filesystem::path default_config_dir() {
   return config_dir_for(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
+bool create_private_dirs(const std::filesystem::path& dir, std::error_code& ec) {
+  namespace fs = std::filesystem;
+  ec.clear();
+  std::vector<fs::path> missing;
+  for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  fs::create_directories(dir, ec);
+  if (ec) return false;
+  for (const fs::path& made : missing) fs::permissions(made, fs::perms::owner_all, ec);
+  return !ec;
+}
+
 std::filesystem::path default_data_dir() {
   std::filesystem::path dir = data_dir_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  if (create_private_dirs(dir, ec)) {
+    // The game's own folder: one an older version made 0755 is tightened too.
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+  }
   if (ec) log::warning("prefs: cannot create the data folder {} ({})", dir.string(), ec.message());
   return dir;
 }

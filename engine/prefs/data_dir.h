@@ -4,14 +4,16 @@
 // of the installed program itself belong in the XDG config folder, so that either can be reset or
 // backed up without the other.
 #include <filesystem>
+#include <system_error>
 
 namespace engine {
 
 inline constexpr const char* prefs_file_name = "prefs.sqlite";
 
 // $XDG_DATA_HOME/citydrive, or ~/.local/share/citydrive when XDG_DATA_HOME is unset, empty or
-// relative (as the XDG rules say). Created when missing; a failure to create it is logged and the
-// path returned anyway, and the preferences store then falls back to memory.
+// relative (as the XDG rules say). Created when missing and made private to the user (0700: the
+// store holds the player's name and age); a failure to create it is logged and the path returned
+// anyway, and the preferences store then falls back to memory.
 std::filesystem::path default_data_dir();
 
 // The choice above from given environment values (null when unset), without touching the disk.
@@ -23,5 +25,9 @@ std::filesystem::path data_dir_for(const char* xdg_data_home, const char* home);
 // code that first writes a setting creates it).
 std::filesystem::path default_config_dir();
 std::filesystem::path config_dir_for(const char* xdg_config_home, const char* home);
+
+// Makes the folder and any missing parents; the ones it makes are 0700. Folders that were there
+// already keep their mode.
+bool create_private_dirs(const std::filesystem::path& dir, std::error_code& ec);
 
 }  // namespace engine

@@ -5,8 +5,16 @@
 // Reads come from memory. A write is visible to every later read at once and becomes pending;
 // save() commits every pending write (deletes included) in one transaction, and tick() does so
 // once writes have been pending for a second. Writes never touch SQLite, so the game can write
-// every frame. A store that cannot be opened or is damaged is moved aside and a fresh one started;
-// when not even that works the store lives in memory for this run. Neither case ever throws.
+// every frame. Opening never throws and never drops data that can still be read:
+//   - a store locked by another program is waited for (a few seconds, with backoff);
+//   - a store that cannot be written (a read-only or full disk, no room for its -wal/-shm files) is
+//     loaded read-only, or without those files; changes last for the run and each save tries the
+//     file again;
+//   - a damaged store is set aside (the newest few copies are kept) after every row that still
+//     reads is salvaged into the fresh one;
+//   - a file of another layout, or one still locked, is refused and left untouched: refusal() says
+//     why and the store lives in memory (front ends check() first and do not start on it).
+// The file is opened with triggers, views and functions from its schema turned off.
 //
 // Reading a key with another kind than it was written with:
 //   int read of a float     -> the float truncated toward zero, saturated to the int32 range,
@@ -51,6 +59,9 @@ class PrefsStore {
   static std::unique_ptr<PrefsStore> open(const std::filesystem::path& db_file);
   // A store that keeps nothing after the run: headless tests and the last-resort fallback.
   static std::unique_ptr<PrefsStore> open_in_memory();
+  // Why the file must not be used (another layout, or locked by another program), or "" when
+  // open() may go ahead. Reads only.
+  static std::string check(const std::filesystem::path& db_file);
 
   PrefsStore(const PrefsStore&) = delete;
   PrefsStore& operator=(const PrefsStore&) = delete;
@@ -82,7 +93,10 @@ class PrefsStore {
 
   // Where the store lives; empty for a store in memory.
   const std::filesystem::path& file() const { return file_; }
-  bool persistent() const { return !file_.empty(); }
+  // Whether saves reach the file now (false while it is read-only, unreachable or refused).
+  bool persistent() const { return !file_.empty() && db_ != nullptr; }
+  // Why the file was refused; empty when it was not.
+  const std::string& refusal() const { return refusal_; }
 
  private:
   // Lookups by string_view without building a std::string per call.
@@ -99,6 +113,8 @@ class PrefsStore {
   void write(std::string_view key, T&& value);
   bool commit();
   bool try_commit(int& rc);
+  bool attach();
+  void mark_all_dirty();
   void recover_from_damage(const std::string& why);
   void close_db();
 
@@ -109,7 +125,9 @@ class PrefsStore {
   double last_tick_ = -1.0;
   bool save_failing_ = false;
 
+  // A store with a file but no database is detached: it saves by attaching again.
   std::filesystem::path file_;
+  std::string refusal_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 
 using engine::PrefsStore;
 using Kind = PrefsStore::Kind;
+using prefs_test::logged;
 using prefs_test::TempDir;
 
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
@@ -32,12 +34,6 @@ class PrefsStoreTest : public ::testing::Test {
   void TearDown() override { engine::log::set_echo(true); }
 
   std::unique_ptr<PrefsStore> open() { return PrefsStore::open(file); }
-
-  static bool logged(std::string_view needle) {
-    for (const auto& line : engine::log::captured())
-      if (line.find(needle) != std::string::npos) return true;
-    return false;
-  }
 
   TempDir dir;
   std::filesystem::path file = dir / "prefs.sqlite";
@@ -297,45 +293,63 @@ TEST_F(PrefsStoreTest, ClosingCommitsWhatIsPending) {
   EXPECT_EQ(open()->get_int("Garage"), 1);
 }
 
-// A file that is not a database, or a database that is not ours, is moved aside for a fresh one.
-TEST_F(PrefsStoreTest, DamagedFilesAreMovedAsideForAFreshStore) {
+// Writes n rows "key<i>" of `value_size` bytes and closes the store, so the log is folded into the
+// file.
+void fill_store(const std::filesystem::path& f, int n, std::size_t value_size) {
+  {
+    auto store = PrefsStore::open(f);
+    for (int i = 0; i < n; ++i) store->set_string("key" + std::to_string(i), std::string(value_size, 'a' + i % 26));
+    store->save();
+  }
+  ASSERT_FALSE(std::filesystem::exists(f.string() + "-wal"));
+}
+
+// A damaged file is set aside whole, for a look later, and every row that still reads is carried
+// into the fresh store, which is saved at once; the log says how many were kept and lost.
+TEST_F(PrefsStoreTest, DamagedFilesAreSetAsideAndTheirReadableRowsSalvaged) {
   struct Case {
     const char* what;
     std::function<void(const std::filesystem::path&)> damage;
+    int rows_written;      // key<i> rows the file held
+    std::size_t value_size;
+    std::size_t min_kept;  // of them, at least this many come back
+    const char* said;      // in the log line
   };
   const Case cases[] = {
       {"garbage bytes",
-       [](const auto& f) { prefs_test::write_file(f, std::string(5000, '\x5a') + "not a database"); }},
-      {"a text file", [](const auto& f) { prefs_test::write_file(f, "Music=0.5\nControl=1\n"); }},
-      {"a database truncated to half",
+       [](const auto& f) { prefs_test::write_file(f, std::string(5000, '\x5a') + "not a database"); }, 0, 0, 0, "5014 bytes"},
+      {"a text file", [](const auto& f) { prefs_test::write_file(f, "Music=0.5\nControl=1\n"); }, 0, 0, 0, "kept 0 rows"},
+      {"truncated to half",
        [](const auto& f) {
-         {
-           auto store = PrefsStore::open(f);
-           for (int i = 0; i < 2000; ++i) store->set_string("key" + std::to_string(i), std::string(100, 'v'));
-           store->save();
-         }
-         // Closing the last connection folds the log into the file.
-         ASSERT_FALSE(std::filesystem::exists(f.string() + "-wal"));
+         fill_store(f, 2000, 100);
          const auto size = std::filesystem::file_size(f);
          ASSERT_GT(size, 8u * 4096);
          std::filesystem::resize_file(f, size / 2);
-       }},
+       },
+       2000, 100, 800, "lost about"},
+      {"a page in the middle overwritten",
+       [](const auto& f) {
+         fill_store(f, 2000, 100);
+         std::string bytes = prefs_test::read_file(f);
+         const std::size_t page = 4096, middle = bytes.size() / page / 2 * page;
+         for (std::size_t i = middle; i < middle + page; ++i) bytes[i] = '\xee';
+         prefs_test::write_file(f, bytes);
+       },
+       2000, 100, 1900, "kept"},
+      {"values longer than a page, truncated",
+       [](const auto& f) {
+         fill_store(f, 40, 20000);
+         std::filesystem::resize_file(f, std::filesystem::file_size(f) * 3 / 4);
+       },
+       40, 20000, 20, "kept"},
       {"a header with its middle overwritten",
        [](const auto& f) {
-         { PrefsStore::open(f)->set_int("once", 1); }
+         fill_store(f, 300, 30);
          std::string bytes = prefs_test::read_file(f);
-         ASSERT_GT(bytes.size(), 100u);
          for (std::size_t i = 16; i < 100; ++i) bytes[i] = '\xee';
          prefs_test::write_file(f, bytes);
-       }},
-      {"a database laid out otherwise",
-       [](const auto& f) {
-         sqlite3* db = nullptr;
-         ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
-         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, data TEXT)", nullptr, nullptr, nullptr),
-                   SQLITE_OK);
-         sqlite3_close(db);
-       }},
+       },
+       300, 30, 300, "kept 300 rows"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -348,7 +362,14 @@ TEST_F(PrefsStoreTest, DamagedFilesAreMovedAsideForAFreshStore) {
     auto store = PrefsStore::open(f);
     ASSERT_TRUE(store);
     EXPECT_TRUE(store->persistent()) << "a fresh file, not the in-memory fallback";
-    EXPECT_TRUE(store->list().empty());
+    const auto kept = store->list();
+    EXPECT_GE(kept.size(), c.min_kept);
+    EXPECT_LE(kept.size(), static_cast<std::size_t>(c.rows_written));
+    for (const auto& e : kept) {
+      ASSERT_TRUE(e.key.starts_with("key")) << e.key;
+      const int i = std::stoi(e.key.substr(3));
+      EXPECT_EQ(e.value, PrefsStore::Value(std::string(c.value_size, 'a' + i % 26))) << e.key << " comes back intact";
+    }
 
     std::vector<std::filesystem::path> moved;
     for (const auto& e : std::filesystem::directory_iterator(here.path()))
@@ -357,13 +378,36 @@ TEST_F(PrefsStoreTest, DamagedFilesAreMovedAsideForAFreshStore) {
         moved.push_back(e.path());
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_TRUE(prefs_test::read_file(moved[0]) == damaged_bytes) << "moved intact, for a look later";
-    EXPECT_TRUE(logged("is damaged")) << "the log says so";
-    EXPECT_TRUE(logged(moved[0].string())) << "and names where it went";
+    const std::string line = prefs_test::log_line("is damaged");
+    EXPECT_NE(line.find(moved[0].string()), std::string::npos) << "names where it went: " << line;
+    EXPECT_NE(line.find("kept " + std::to_string(kept.size()) + " rows"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.said), std::string::npos) << line;
 
     store->set_int("once", 1);
     EXPECT_TRUE(store->save());
     store.reset();
-    EXPECT_EQ(PrefsStore::open(f)->get_int("once"), 1);
+    auto reopened = PrefsStore::open(f);
+    EXPECT_EQ(reopened->get_int("once"), 1);
+    EXPECT_EQ(reopened->list().size(), kept.size() + 1) << "the salvaged rows were saved in the fresh file";
+  }
+}
+
+// SQLite opens a file of 0 or 1 byte as a new store; the log still says that what it held is gone.
+TEST_F(PrefsStoreTest, AStoreCutToNothingIsSaid) {
+  for (const std::uintmax_t size : {0, 1}) {
+    SCOPED_TRACE(size);
+    TempDir here;
+    const auto f = here / "prefs.sqlite";
+    fill_store(f, 10, 10);
+    std::filesystem::resize_file(f, size);
+    engine::log::clear_capture();
+    auto store = PrefsStore::open(f);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_TRUE(logged(size == 0 ? "is cut to 0 bytes" : "is cut to 1 byte:"));
+    store.reset();
+    engine::log::clear_capture();
+    PrefsStore::open(f);
+    EXPECT_FALSE(logged("cut to")) << "a store of our own making is not reported";
   }
 }
 
@@ -415,7 +459,27 @@ TEST_F(PrefsStoreTest, ASecondDamagedFileGetsItsOwnName) {
   EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST_F(PrefsStoreTest, AnUnreachablePlaceFallsBackToMemory) {
+TEST_F(PrefsStoreTest, OnlyTheNewestSetAsideCopiesAreKept) {
+  // An old copy with its log, as a game killed while damaged would leave it.
+  prefs_test::write_file(dir / "prefs.sqlite.damaged-20200101-000000", "oldest");
+  prefs_test::write_file(dir / "prefs.sqlite.damaged-20200101-000000-wal", "its log");
+  prefs_test::write_file(dir / "prefs.sqlite.damaged-20200101-000000-9", "older");
+  prefs_test::write_file(dir / "prefs.sqlite.damaged-20200101-000000-10", "newer than -9");
+  prefs_test::write_file(dir / "notes.txt", "not a copy");
+  for (const char* bytes : {"fourth", "fifth"}) {
+    prefs_test::write_file(file, bytes);
+    open();
+  }
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(prefs_test::read_file(e.path()));
+  std::sort(left.begin(), left.end());
+  // The store itself is a fresh database; the three newest copies and the unrelated file stay.
+  left.erase(std::remove_if(left.begin(), left.end(), [](const std::string& b) { return b.starts_with("SQLite"); }),
+             left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"fifth", "fourth", "newer than -9", "not a copy"}));
+}
+
+TEST_F(PrefsStoreTest, AnUnreachablePlaceKeepsTheRunAndTriesAgain) {
   // A regular file where the folder should be: no folder and no database can be made there.
   prefs_test::write_file(dir / "not-a-dir", "x");
   auto store = PrefsStore::open(dir / "not-a-dir" / "prefs.sqlite");
@@ -423,11 +487,21 @@ TEST_F(PrefsStoreTest, AnUnreachablePlaceFallsBackToMemory) {
   EXPECT_FALSE(store->persistent());
   EXPECT_TRUE(logged("in memory"));
   store->set_int("once", 1);
-  EXPECT_TRUE(store->save());
+  EXPECT_FALSE(store->save()) << "nothing reached a file";
+  EXPECT_TRUE(store->has_pending());
   EXPECT_EQ(store->get_int("once"), 1);
   store->tick(0.0);
   store->tick(2.0);
   EXPECT_EQ(prefs_test::read_file(dir / "not-a-dir"), "x") << "left alone, not moved aside";
+
+  // Once the place can be used, the next save writes everything of the run.
+  std::filesystem::remove(dir / "not-a-dir");
+  std::filesystem::create_directory(dir / "not-a-dir");
+  store->tick(4.0);
+  EXPECT_FALSE(store->has_pending());
+  EXPECT_TRUE(store->persistent());
+  store.reset();
+  EXPECT_EQ(PrefsStore::open(dir / "not-a-dir" / "prefs.sqlite")->get_int("once"), 1);
 }
 
 TEST_F(PrefsStoreTest, AWriteProtectedFileIsReadButNotWritten) {
