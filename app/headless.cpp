@@ -1,11 +1,14 @@
 #include "app/headless.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <iostream>
 #include <system_error>
 #include <thread>
 
 #include "app/console.h"
+#include "app/stop_signals.h"
 #include "engine/base/log.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
@@ -17,8 +20,7 @@ namespace {
 // A data folder given on the command line is made when missing; the default one makes itself.
 bool ready_data_dir(const std::filesystem::path& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
+  if (!engine::create_private_dirs(dir, ec)) {
     std::cerr << "citydrive: cannot make the data folder " << dir.string() << ": " << ec.message() << "\n";
     return false;
   }
@@ -45,15 +47,27 @@ int run_headless(const Options& options) {
     return 2;
   }
   if (!options.data_dir.empty() && !ready_data_dir(options.data_dir)) return 2;
+  catch_stop_signals();
   GameHost host(settings);
+  quit_on_stop_signal(host.world());
   AdSettings ads = host.ad_settings();
   for (const auto& [format, answer] : options.ads) (format == "interstitial" ? ads.interstitial : ads.rewarded) = answer;
   host.set_ad_settings(ads);
 
-  if (!options.script.empty()) return console::run_script_file(host, options.script, std::cout, std::cerr);
+  // A script or console cut short by a signal quits the game as its quit call does and ends with
+  // the shell's status for the signal: it did not run to its end.
+  auto stopped_by_signal = [&](int status) {
+    if (stop_signal() == 0) return status;
+    if (!host.quitting()) host.quit();
+    return 128 + stop_signal();
+  };
+  if (!options.script.empty())
+    return stopped_by_signal(console::run_script_file(host, options.script, std::cout, std::cerr));
   if (options.console) {
+    StopAwareInput input_buffer(STDIN_FILENO);
+    std::istream input(&input_buffer);
     console::Console c(host, std::cout, std::cerr);
-    return c.run(std::cin, "<stdin>", false);
+    return stopped_by_signal(c.run(input, "<stdin>", false));
   }
 
   // The game itself, paced to the wall clock like a window would be, until it quits.

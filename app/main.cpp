@@ -1,13 +1,16 @@
 // citydrive: the game in a window by default, headless for tests and tools, and the prefs tool.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/data_folder.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/scene_setup.h"
 #include "app/windowed.h"
 #include "art/pictures.h"
+#include "engine/prefs/data_dir.h"
 #include "engine/window/screenshot.h"
 
 namespace {
@@ -32,6 +35,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const app::Options& options = parsed.options;
+  // Every mode that opens the store holds its data folder for the whole run.
+  std::optional<engine::DataDirLock> data_folder;
+  if (options.mode == app::Options::Mode::headless || options.mode == app::Options::Mode::windowed ||
+      options.mode == app::Options::Mode::prefs) {
+    data_folder = app::claim_data_folder(options.data_dir.empty() ? engine::default_data_dir() : options.data_dir,
+                                         std::cerr);
+    // The prefs tool's "could not be saved" status; the game's "cannot run".
+    if (!data_folder) return options.mode == app::Options::Mode::prefs ? 1 : 2;
+  }
   switch (options.mode) {
     case app::Options::Mode::help:
       std::cout << app::usage();

@@ -61,6 +61,15 @@ std::optional<DataDirLock> DataDirLock::acquire(const std::filesystem::path& dir
   return DataDirLock(fd);
 }
 
+DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
 DataDirLock::~DataDirLock() {
   if (fd_ >= 0) close(fd_);  // closing releases the lock
 }

@@ -17,7 +17,7 @@ class DataDirLock {
   static std::optional<DataDirLock> acquire(const std::filesystem::path& dir, double wait_seconds, std::string& why);
 
   DataDirLock(DataDirLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  DataDirLock& operator=(DataDirLock&&) = delete;
+  DataDirLock& operator=(DataDirLock&& other) noexcept;
   DataDirLock(const DataDirLock&) = delete;
   ~DataDirLock();
 
