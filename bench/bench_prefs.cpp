@@ -67,6 +67,20 @@ void BM_SaveSevenFloats(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSevenFloats);
 
+// Start-up: opening a player's store of 200 keys, with the checks that it is ours, sound and free.
+void BM_OpenStore(benchmark::State& state) {
+  BenchStore bench;
+  for (int i = 0; i < 200; ++i) bench.store->set_int("key" + std::to_string(i), i);
+  bench.store->save();
+  const std::filesystem::path file = bench.store->file();
+  bench.store.reset();
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
+    auto store = engine::PrefsStore::open(file);
+    if (store->list().size() != 202) state.SkipWithError("the store did not load");
+  }
+}
+BENCHMARK(BM_OpenStore)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -184,6 +184,26 @@ Outcome first_look(const std::filesystem::path& file, std::string& reason) {
   return Outcome::ok;
 }
 
+// A new store is made beside its place and moved there once it holds its table, so that a file
+// of 0 or 1 byte is always one that was cut, never one a killed game was still making. It is
+// private from its first byte; SQLite gives its -wal and -shm the same mode. Where this fails
+// (a read-only folder) the normal open reports it.
+void make_new_store(const std::filesystem::path& file) {
+  std::filesystem::path made = file;
+  made += ".new";
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(made.string() + suffix, ec);
+  const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ::close(fd);
+  sqlite3* db = nullptr;
+  bool ok = open_connection(made.string(), SQLITE_OPEN_READWRITE, db) == SQLITE_OK &&
+            exec(db, create_table_sql) == SQLITE_OK;
+  ok = sqlite3_close(db) == SQLITE_OK && ok;
+  if (ok) std::filesystem::rename(made, file, ec);
+  if (!ok || ec) std::filesystem::remove(made, ec);
+}
+
 std::string size_of(const std::filesystem::path& file) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
@@ -414,11 +434,8 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const std::filesystem::path& db_fil
   const std::string name = db_file.string();
   std::error_code ec;
   if (db_file.has_parent_path()) create_private_dirs(db_file.parent_path(), ec);
-  // A new file is private from its first byte; SQLite gives its -wal and -shm the same mode.
-  const bool existed = std::filesystem::exists(db_file, ec);
-  if (!existed) {
-    const int fd = ::open(db_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+  if (!std::filesystem::exists(db_file, ec)) {
+    make_new_store(db_file);
   } else if (const auto size = std::filesystem::file_size(db_file, ec); !ec && size <= 1) {
     // SQLite takes a file of 0 or 1 byte for a new store: say that what it held is gone.
     log::warning("prefs: {} is cut to {}: whatever it held is lost; starting a fresh store", name, size_of(db_file));

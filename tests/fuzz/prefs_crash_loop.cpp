@@ -153,6 +153,11 @@ int main(int argc, char** argv) {
   engine::log::set_echo(false);
   while (std::chrono::steady_clock::now() < deadline) {
     ++round;
+    // Now and then from nothing, so that kills also land while a new store is being made.
+    if (rounds.below(20) == 0) {
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+      saved.clear();
+    }
     const std::uint64_t child_seed = rounds.next();
     // Most kills land within a few saves; some let the child run longer.
     const int kill_after_us = static_cast<int>(rounds.below(100) < 80 ? rounds.below(30000) : rounds.below(300000));

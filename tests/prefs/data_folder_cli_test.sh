@@ -50,6 +50,10 @@ exec {feed}>&-
 wait_exit $game
 "$bin" prefs set Coins int 1 --data-dir "$dir" || fail "the folder stayed locked after the game ended"
 
+# A console started with its input closed reads nothing (the folder's lock must not land on fd 0).
+out=$("$bin" --headless --console --quiet --content "$content" --data-dir "$scratch/closed" <&- 2>&1); status=$?
+[[ $status -eq 0 && -z $out ]] || fail "a console without input exited $status saying: $out"
+
 # --- a signal commits what is pending, whatever the console is doing
 for sig in TERM INT HUP; do
   dir=$scratch/console-$sig
