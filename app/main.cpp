@@ -1,4 +1,7 @@
 // citydrive: the game in a window by default, headless for tests and tools, and the prefs tool.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 #include <string>
@@ -28,6 +31,10 @@ int write_icon(const app::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A standard stream closed at start becomes /dev/null, so that no file opened later (the data
+  // folder's lock, the store) is taken for it: the console would read it as commands.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const app::ParsedOptions parsed = app::parse_options(args);
   if (!parsed.error.empty()) {

@@ -30,13 +30,7 @@ std::optional<DataDirLock> DataDirLock::acquire(const std::filesystem::path& dir
                                                 std::string& why) {
   const std::filesystem::path file = dir / data_dir_lock_name;
   // Close-on-exec: a browser started for a link must not keep the folder locked after we exit.
-  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0 && fd <= STDERR_FILENO) {
-    // Started with a standard stream closed: keep the lock off it, or it would be read as input.
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    fd = moved;
-  }
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     why = "cannot make the lock file " + file.string() + ": " + std::strerror(errno);
     return std::nullopt;

@@ -2,7 +2,6 @@
 // random moment; the parent then reopens the store and checks that it holds exactly what the
 // child had saved, every value intact. Values run up to 1 MB. Runs for SECONDS.
 //   prefs_crash_loop SECONDS [SCRATCH_DIR [SEED]]
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 
 #include "engine/base/log.h"
 #include "engine/prefs/prefs_store.h"
+#include "tests/prefs/save_reports.h"
 
 namespace {
 
@@ -171,22 +171,12 @@ int main(int argc, char** argv) {
     }
     close(fds[1]);
     std::int32_t last_saved = -1;
-    auto drain = [&](int timeout_ms) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, timeout_ms) <= 0) return false;
-      std::int32_t buf[256];
-      const ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n <= 0) return false;
-      // Each report is one 4-byte write, so reads never split one.
-      last_saved = buf[n / static_cast<ssize_t>(sizeof(std::int32_t)) - 1];
-      return true;
-    };
     const auto kill_at = std::chrono::steady_clock::now() + std::chrono::microseconds(kill_after_us);
-    while (std::chrono::steady_clock::now() < kill_at) drain(1);
+    while (std::chrono::steady_clock::now() < kill_at) prefs_test::read_save_reports(fds[0], 1, last_saved);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    while (drain(0)) {
+    while (prefs_test::read_save_reports(fds[0], 0, last_saved)) {
     }
     close(fds[0]);
     if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {

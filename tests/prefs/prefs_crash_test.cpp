@@ -1,5 +1,4 @@
 // A game killed at any moment keeps every write it had saved.
-#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 
 #include "engine/base/log.h"
 #include "engine/prefs/prefs_store.h"
+#include "tests/prefs/save_reports.h"
 #include "tests/prefs/temp_dir.h"
 
 namespace {
@@ -69,22 +69,12 @@ TEST(PrefsCrash, EverySavedWriteSurvivesAKill) {
   close(fds[1]);
 
   std::int32_t last_saved = -1;
-  auto read_reports = [&](int timeout_ms) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
-    std::int32_t buf[256];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n <= 0) return false;
-    // A report is one write of 4 bytes, so reads never split one.
-    last_saved = buf[n / static_cast<ssize_t>(sizeof(std::int32_t)) - 1];
-    return true;
-  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < deadline) read_reports(10);
+  while (std::chrono::steady_clock::now() < deadline) prefs_test::read_save_reports(fds[0], 10, last_saved);
   ASSERT_EQ(kill(child, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  while (read_reports(0)) {
+  while (prefs_test::read_save_reports(fds[0], 0, last_saved)) {
   }
   close(fds[0]);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)

@@ -12,6 +12,7 @@
 
 #include "engine/base/log.h"
 #include "engine/prefs/prefs_store.h"
+#include "tests/prefs/log_test.h"
 #include "tests/prefs/temp_dir.h"
 
 namespace {
@@ -51,13 +52,8 @@ class ScratchMount {
   std::string why_not_;
 };
 
-class PrefsDiskTest : public ::testing::Test {
+class PrefsDiskTest : public prefs_test::QuietLogTest {
  protected:
-  void SetUp() override {
-    engine::log::set_echo(false);
-    engine::log::clear_capture();
-  }
-  void TearDown() override { engine::log::set_echo(true); }
 
   // The player's progress, saved and closed (the log folded into the file).
   static void save_progress(const std::filesystem::path& file) {

@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/prefs/prefs_store.h"
+#include "tests/prefs/log_test.h"
 #include "tests/prefs/temp_dir.h"
 
 namespace {
@@ -38,13 +39,8 @@ int count_rows(const std::filesystem::path& file, const char* table) {
   return n;
 }
 
-class PrefsRefusalTest : public ::testing::Test {
+class PrefsRefusalTest : public prefs_test::QuietLogTest {
  protected:
-  void SetUp() override {
-    engine::log::set_echo(false);
-    engine::log::clear_capture();
-  }
-  void TearDown() override { engine::log::set_echo(true); }
 
   TempDir dir;
   std::filesystem::path file = dir / "prefs.sqlite";

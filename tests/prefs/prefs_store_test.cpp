@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "tests/prefs/log_test.h"
 #include "tests/prefs/temp_dir.h"
 
 namespace {
@@ -25,13 +26,8 @@ constexpr float inf_f = std::numeric_limits<float>::infinity();
 constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 
-class PrefsStoreTest : public ::testing::Test {
+class PrefsStoreTest : public prefs_test::QuietLogTest {
  protected:
-  void SetUp() override {
-    engine::log::set_echo(false);
-    engine::log::clear_capture();
-  }
-  void TearDown() override { engine::log::set_echo(true); }
 
   std::unique_ptr<PrefsStore> open() { return PrefsStore::open(file); }
 

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/log.h"
-
 namespace prefs_test {
 
 class TempDir {
@@ -43,20 +41,6 @@ inline void write_file(const std::filesystem::path& p, std::string_view bytes) {
 inline std::string read_file(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-// Whether a line of the captured log holds `needle`.
-inline bool logged(std::string_view needle) {
-  for (const auto& line : engine::log::captured())
-    if (line.find(needle) != std::string::npos) return true;
-  return false;
-}
-
-// The captured line holding `needle`, or "".
-inline std::string log_line(std::string_view needle) {
-  for (const auto& line : engine::log::captured())
-    if (line.find(needle) != std::string::npos) return line;
-  return {};
 }
 
 }  // namespace prefs_test
