@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -200,8 +201,10 @@ void make_new_store(const std::filesystem::path& file) {
   bool ok = open_connection(made.string(), SQLITE_OPEN_READWRITE, db) == SQLITE_OK &&
             exec(db, create_table_sql) == SQLITE_OK;
   ok = sqlite3_close(db) == SQLITE_OK && ok;
-  if (ok) std::filesystem::rename(made, file, ec);
-  if (!ok || ec) std::filesystem::remove(made, ec);
+  // A link, not a rename: a store another process made meanwhile is never replaced.
+  if (ok && ::link(made.c_str(), file.c_str()) != 0 && errno != EEXIST && !std::filesystem::exists(file, ec))
+    std::filesystem::rename(made, file, ec);  // a file system without hard links
+  std::filesystem::remove(made, ec);
 }
 
 std::string size_of(const std::filesystem::path& file) {
@@ -223,7 +226,7 @@ struct PrefsOpener {
   static Outcome load(sqlite3* db, PrefsStore::Map& loaded, std::string& reason);
   static bool open_memory(PrefsStore& store);
   static bool prepare(PrefsStore& store, int& rc);
-  static PrefsStore::Map salvage(const std::filesystem::path& moved, int& lost);
+  static PrefsStore::Map salvage(const std::filesystem::path& damaged, int& lost);
   static void start_fresh(PrefsStore& store, const std::filesystem::path& file, const std::string& reason);
 };
 
@@ -355,28 +358,30 @@ bool PrefsOpener::open_memory(PrefsStore& s) {
   return false;
 }
 
-// What SQLite still reads of the set-aside file (it sees the write-ahead log, so it is the newest)
-// wins over what the page walk finds.
-PrefsStore::Map PrefsOpener::salvage(const std::filesystem::path& moved, int& lost) {
+// What SQLite still reads of the damaged file comes first: it sees the write-ahead log, so it is
+// the newest. Only when its scan breaks off does the page walk add the rows it could not reach
+// (a walk of a file SQLite reads whole could bring back stale copies of rows).
+PrefsStore::Map PrefsOpener::salvage(const std::filesystem::path& damaged, int& lost) {
   PrefsStore::Map rows;
+  lost = 0;
   sqlite3* db = nullptr;
-  if (open_connection(moved.string(), SQLITE_OPEN_READONLY, db) == SQLITE_OK) {
+  if (open_connection(damaged.string(), SQLITE_OPEN_READONLY, db) == SQLITE_OK) {
     std::string ignored;
-    if (check_layout(db, ignored) != Outcome::foreign) load(db, rows, ignored);
+    const bool read_whole = check_layout(db, ignored) == Outcome::ok && load(db, rows, ignored) == Outcome::ok;
     close_untouched(db);
+    if (read_whole) return rows;
   }
-  std::error_code ec;
   std::string bytes;
-  if (FILE* f = std::fopen(moved.c_str(), "rb")) {
+  if (FILE* f = std::fopen(damaged.c_str(), "rb")) {
     char buf[65536];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
     std::fclose(f);
   }
   SalvagedRows found = salvage_pages(bytes);
-  const std::size_t from_sql = rows.size();
+  const std::size_t walked = found.rows.size();
   for (auto& e : found.rows) rows.try_emplace(std::move(e.key), std::move(e.value));
-  // Rows SQLite read may be ones the walk could not: they are not lost.
-  lost = std::max(0, found.lost - static_cast<int>(from_sql));
+  // Rows only SQLite read are ones the walk counted lost.
+  lost = std::max(0, found.lost - static_cast<int>(rows.size() - walked));
   return rows;
 }
 
@@ -386,15 +391,18 @@ void PrefsOpener::start_fresh(PrefsStore& s, const std::filesystem::path& file, 
   const std::string size = size_of(file);
   std::string err;
   const auto moved = set_aside(file, err);
+  int lost = 0;
   if (!moved) {
-    log::warning("prefs: {} is damaged ({}, {}) and could not be moved aside ({}); keeping preferences in "
-                 "memory for this run",
-                 name, reason, size, err);
+    // Left where it is (a read-only folder, say): what reads of it still serves this run.
+    PrefsStore::Map kept = salvage(file, lost);
+    log::warning("prefs: {} is damaged ({}, {}) and could not be moved aside ({}); kept {} rows in memory for "
+                 "this run",
+                 name, reason, size, err, kept.size());
     open_memory(s);
+    s.values_ = std::move(kept);
     return;
   }
   prune_set_aside(file);
-  int lost = 0;
   PrefsStore::Map kept = salvage(*moved, lost);
   PrefsStore::Map ignored;
   std::string why;

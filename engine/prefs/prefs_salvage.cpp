@@ -1,6 +1,7 @@
 #include "engine/prefs/prefs_salvage.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -133,7 +134,7 @@ class PageWalk {
   }
 
   // The payload of one cell starting at `pos` of `page`, following overflow pages as needed.
-  std::optional<std::string> payload(std::size_t pos, std::size_t page_end) const {
+  std::optional<std::string> payload(std::size_t pos, std::size_t page_end, std::size_t& hops) const {
     const auto size = r_.varint(pos, page_end);
     if (!size) return std::nullopt;
     const std::size_t u = layout_.usable;
@@ -149,9 +150,9 @@ class PageWalk {
     if (local == *size) return out;
     if (!r_.has(pos + local, 4)) return std::nullopt;
     std::uint64_t next = r_.be(pos + local, 4);
-    std::size_t hops = 0;
+    const std::size_t first_hop = hops;
     while (out.size() < *size) {
-      if (!valid_page(next) || ++hops > layout_.pages) return std::nullopt;
+      if (!valid_page(next) || ++hops - first_hop > layout_.pages) return std::nullopt;
       const std::size_t at = offset(next);
       const std::size_t take = std::min(u - 4, static_cast<std::size_t>(*size - out.size()));
       if (!r_.has(at, 4 + take)) return std::nullopt;
@@ -166,7 +167,7 @@ class PageWalk {
     const auto skipped = free_pages(header_ok);
     std::unordered_set<std::string> seen;
     std::unordered_set<std::uint64_t> children;
-    int leaf_pages = 0, leaf_cells = 0;
+    std::size_t pages_read = 0;  // tree pages and the overflow pages of rows read
     for (std::uint64_t page = 1; page <= layout_.pages; ++page) {
       const unsigned char type = type_of(page);
       if ((type != interior_index_page && type != leaf_index_page) || skipped.count(page)) continue;
@@ -178,7 +179,7 @@ class PageWalk {
       const std::uint64_t cells = r_.be(header + 3, 2);
       if (header + header_size + 2 * cells > page_end) continue;  // not really a tree page
       if (type == interior_index_page) children.insert(r_.be(header + 8, 4));
-      else ++leaf_pages, leaf_cells += static_cast<int>(cells);
+      ++pages_read;
       for (std::uint64_t i = 0; i < cells; ++i) {
         std::size_t pos = start + r_.be(header + header_size + 2 * i, 2);
         if (pos < header + header_size || pos >= page_end) {
@@ -190,8 +191,10 @@ class PageWalk {
           children.insert(r_.be(pos, 4));
           pos += 4;
         }
-        const auto record = payload(pos, page_end);
+        std::size_t hops = 0;
+        const auto record = payload(pos, page_end, hops);
         auto entry = record ? decode_record(*record) : std::nullopt;
+        if (entry) pages_read += hops;
         if (!entry) {
           ++result.unreadable;
         } else if (seen.insert(entry->key).second) {
@@ -199,12 +202,15 @@ class PageWalk {
         }
       }
     }
-    int missing_leaves = 0;
+    // Pages gone: those cut off the end (the header knows how many there were) and those still
+    // there that a tree page points to but that are no longer tree pages. Each is taken to have
+    // held as many rows as the pages that were read held on average.
+    std::uint64_t missing = 0;
+    if (header_ok && r_.has(28, 4) && r_.be(28, 4) > layout_.pages) missing = r_.be(28, 4) - layout_.pages;
     for (const std::uint64_t child : children)
-      if (!valid_page(child) || (type_of(child) != interior_index_page && type_of(child) != leaf_index_page))
-        ++missing_leaves;
-    const int per_leaf = leaf_pages > 0 ? (leaf_cells + leaf_pages - 1) / leaf_pages : 0;
-    result.lost = result.unreadable + missing_leaves * per_leaf;
+      if (valid_page(child) && type_of(child) != interior_index_page && type_of(child) != leaf_index_page) ++missing;
+    const double rows_per_page = pages_read > 0 ? static_cast<double>(result.rows.size()) / pages_read : 0.0;
+    result.lost = result.unreadable + static_cast<int>(std::min(1e9, static_cast<double>(missing) * rows_per_page + 0.5));
     return result;
   }
 

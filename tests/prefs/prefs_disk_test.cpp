@@ -121,4 +121,28 @@ TEST_F(PrefsDiskTest, AStoreOnAFullDiskIsLoadedAndSavedOnceThereIsRoom) {
   EXPECT_EQ(PrefsStore::open(file)->get_int("TotalScore"), 650);
 }
 
+// Damaged, and on a disk where it cannot be set aside: what reads of it still serves the run.
+TEST_F(PrefsDiskTest, ADamagedStoreOnAReadOnlyDiskServesWhatStillReads) {
+  ScratchMount disk("4m");
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  const auto file = disk / "prefs.sqlite";
+  save_progress(file);
+  // Its last page (a leaf of key<i> rows, sorted after the two above) overwritten.
+  std::string damaged = prefs_test::read_file(file);
+  ASSERT_GE(damaged.size(), 3u * 4096);
+  for (std::size_t i = damaged.size() - 4096; i < damaged.size(); ++i) damaged[i] = '\xee';
+  prefs_test::write_file(file, damaged);
+  ASSERT_TRUE(disk.set_read_only(true));
+
+  auto store = PrefsStore::open(file);
+  EXPECT_TRUE(logged("could not be moved aside")) << ::testing::PrintToString(engine::log::captured());
+  EXPECT_FALSE(store->persistent());
+  EXPECT_GE(store->list().size(), 2u);
+  EXPECT_EQ(store->get_int("TotalScore"), 500);
+  EXPECT_EQ(store->get_string("PlayerName"), "Ann");
+  store.reset();
+  ASSERT_TRUE(disk.set_read_only(false));
+  EXPECT_TRUE(prefs_test::read_file(file) == damaged);
+}
+
 }  // namespace

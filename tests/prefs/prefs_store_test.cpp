@@ -378,6 +378,11 @@ TEST_F(PrefsStoreTest, DamagedFilesAreSetAsideAndTheirReadableRowsSalvaged) {
     EXPECT_NE(line.find(moved[0].string()), std::string::npos) << "names where it went: " << line;
     EXPECT_NE(line.find("kept " + std::to_string(kept.size()) + " rows"), std::string::npos) << line;
     EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    if (const auto at = line.find("lost about "); at != std::string::npos && c.rows_written > 0) {
+      // The estimate of what is gone is near the truth.
+      const int lost = std::stoi(line.substr(at + 11));
+      EXPECT_NEAR(static_cast<int>(kept.size()) + lost, c.rows_written, c.rows_written / 5) << line;
+    }
 
     store->set_int("once", 1);
     EXPECT_TRUE(store->save());
