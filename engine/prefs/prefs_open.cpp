@@ -166,14 +166,15 @@ Outcome set_up_for_writing(sqlite3* db, const std::filesystem::path& file, std::
 
 // Whether the file may be opened for writing at all, found without changing anything: without a
 // write-ahead log beside it the main file is the whole database and is read as it lies, making no
-// -wal or -shm files; a normal read-only look then meets any lock another program holds.
-Outcome first_look(const std::filesystem::path& file, std::string& reason) {
+// -wal or -shm files; a normal read-only look then meets any lock another program holds (the
+// open itself meets those too, so it skips that look).
+Outcome first_look(const std::filesystem::path& file, bool meet_locks, std::string& reason) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return Outcome::ok;
   const bool has_log = std::filesystem::exists(file.string() + "-wal", ec);
   const std::pair<std::string, int> looks[] = {
       {has_log ? std::string() : immutable_uri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI},
-      {file.string(), SQLITE_OPEN_READONLY},
+      {meet_locks ? file.string() : std::string(), SQLITE_OPEN_READONLY},
   };
   for (const auto& [target, flags] : looks) {
     sqlite3* db = nullptr;
@@ -431,7 +432,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open_in_memory() {
 
 std::string PrefsStore::check(const std::filesystem::path& db_file) {
   std::string reason;
-  const Outcome out = first_look(db_file, reason);
+  const Outcome out = first_look(db_file, true, reason);
   if (out == Outcome::foreign) return db_file.string() + " is " + reason + "; it is left untouched";
   if (out == Outcome::locked) return db_file.string() + " is locked by another program (" + reason + ")";
   return {};
@@ -451,7 +452,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const std::filesystem::path& db_fil
 
   std::string reason;
   Map loaded;
-  Outcome out = first_look(db_file, reason);
+  Outcome out = first_look(db_file, false, reason);
   if (out == Outcome::ok) out = PrefsOpener::open_file(*store, db_file, loaded, reason);
   switch (out) {
     case Outcome::ok:
