@@ -88,7 +88,9 @@ TEST_F(DirectorExits, TheLevelStopAndRestartSwitchOnlyTheLevelsOwnObjects) {
     std::vector<std::string> expected = {"+Pausepnl"};
     expected.insert(expected.end(), c.stopped.begin(), c.stopped.end());
     EXPECT_EQ(switched(0, 1e9), expected);
-    if (c.countdown) EXPECT_FALSE(countdown_on(c.countdown));
+    if (c.countdown) {
+      EXPECT_FALSE(countdown_on(c.countdown));
+    }
 
     switches().clear();
     director().resume();
@@ -96,7 +98,9 @@ TEST_F(DirectorExits, TheLevelStopAndRestartSwitchOnlyTheLevelsOwnObjects) {
     expected = {"-Pausepnl"};
     for (const std::string& s : c.stopped) expected.push_back("+" + s.substr(1));
     EXPECT_EQ(switched(0, 1e9), expected);
-    if (c.countdown) EXPECT_TRUE(countdown_on(c.countdown));
+    if (c.countdown) {
+      EXPECT_TRUE(countdown_on(c.countdown));
+    }
   }
 }
 

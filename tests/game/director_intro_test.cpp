@@ -217,7 +217,9 @@ TEST_F(DirectorIntro, EachLevelHandsTheCarOverOnItsMarker) {
     until_scaled(h.at + 0.1);
     EXPECT_TRUE(on("player" + std::to_string(h.car)));
     EXPECT_TRUE(on_marker("player" + std::to_string(h.car), h.marker));
-    if (h.max_speed > 0) EXPECT_EQ(car(h.car).maxspeed, h.max_speed);
+    if (h.max_speed > 0) {
+      EXPECT_EQ(car(h.car).maxspeed, h.max_speed);
+    }
     EXPECT_FLOAT_EQ(body(h.car).drag, 0.01f);
     EXPECT_TRUE(car(h.car).enabled());
     EXPECT_EQ(rig().target.get(), &car(h.car));
