@@ -18,6 +18,9 @@ const Registration<AudioSource> audio_source_type("AudioSource", [](auto& t) {
   t.field("loop", &AudioSource::loop);
   t.field("play_on_awake", &AudioSource::play_on_awake);
   t.field("mute", &AudioSource::mute);
+  t.field("pitch", &AudioSource::pitch);
+  t.field("spatial", &AudioSource::spatial);
+  t.field("full_gain_range", &AudioSource::full_gain_range);
   t.property("playing", &AudioSource::is_playing);
   t.property("gain", &AudioSource::gain);
   t.handler("play", &AudioSource::play);
@@ -80,6 +83,10 @@ float AudioSource::gain() const {
   return static_cast<float>(std::clamp(static_cast<double>(volume), 0.0, 1.0) * std::clamp(master, 0.0, 1.0));
 }
 
+float AudioSource::clamped_pitch() const {
+  return std::isnan(pitch) ? 1.0f : std::clamp(pitch, 0.25f, 4.0f);
+}
+
 bool AudioSource::over(const Playing& p) const {
   return !p.voice.loop && object().world().time().real + kTimeEpsilon >= p.ends;
 }
@@ -104,7 +111,8 @@ std::optional<AudioSource::Playing> AudioSource::start_voice(const std::string& 
     return std::nullopt;
   }
   Playing p;
-  p.voice = {next_voice_id(), clip_name, looping, gain()};
+  p.voice = {next_voice_id(), clip_name, looping, gain(), clamped_pitch(), spatial, object().position(),
+             std::max(0.1f, full_gain_range)};
   p.ends = object().world().time().real + info->length_seconds;
   if (AudioOutput* out = audio_output(object().world())) out->voice_started(*this, p.voice);
   return p;
@@ -150,14 +158,26 @@ void AudioSource::on_late() {
     return true;
   });
   const float now = gain();
+  const float rate = clamped_pitch();
+  const Vec3 at = object().position();
   AudioOutput* out = audio_output(object().world());
-  auto update = [&](Playing& p) {
-    if (p.voice.gain == now) return;
-    p.voice.gain = now;
-    if (out) out->voice_gain(p.voice.id, now);
+  auto update = [&](Playing& p, bool main_voice) {
+    if (p.voice.gain != now) {
+      p.voice.gain = now;
+      if (out) out->voice_gain(p.voice.id, now);
+    }
+    // One-shots keep the pitch they started with; the main voice follows the field.
+    if (main_voice && p.voice.pitch != rate) {
+      p.voice.pitch = rate;
+      if (out) out->voice_pitch(p.voice.id, rate);
+    }
+    if (p.voice.spatial && !(p.voice.position == at)) {
+      p.voice.position = at;
+      if (out) out->voice_position(p.voice.id, at);
+    }
   };
-  if (main_) update(*main_);
-  for (Playing& p : shots_) update(p);
+  if (main_) update(*main_, true);
+  for (Playing& p : shots_) update(p, false);
 }
 
 }  // namespace engine

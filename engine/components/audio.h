@@ -4,6 +4,10 @@
 // AudioOutput, is told when voices start and stop and when their gain changes.
 //
 // Gain of a source = volume x World::master_volume (0 when muted).
+//
+// A `spatial` source sits at its object's position: the device pans it and lets it fade with
+// distance from the listener (the active camera). Others play on the listener, as menus and music
+// want. `pitch` scales the playback rate (an engine's revs).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +41,10 @@ struct Voice {
   std::string clip;
   bool loop = false;
   float gain = 1;
+  float pitch = 1;
+  bool spatial = false;
+  Vec3 position;              // world position, for a spatial voice
+  float full_gain_range = 8;  // metres within which a spatial voice is not attenuated
 };
 
 // What a real device implements. Calls come from the main thread during the frame.
@@ -46,6 +54,8 @@ class AudioOutput {
   virtual void voice_started(const AudioSource& source, const Voice& voice) = 0;
   virtual void voice_stopped(std::uint64_t voice_id) = 0;
   virtual void voice_gain(std::uint64_t voice_id, float gain) = 0;
+  virtual void voice_pitch(std::uint64_t /*voice_id*/, float /*pitch*/) {}
+  virtual void voice_position(std::uint64_t /*voice_id*/, Vec3 /*position*/) {}
 };
 
 // The world's device; null (headless) plays silently with the same timing.
@@ -59,6 +69,9 @@ class AudioSource : public Component {
   bool loop = false;
   bool play_on_awake = false;  // plays each time it becomes enabled on an active object
   bool mute = false;
+  float pitch = 1;       // playback rate, clamped to 0.25..4
+  bool spatial = false;  // placed at the object, heard from the listener
+  float full_gain_range = 8;  // metres: nearer than this a spatial source plays at full gain
 
   // Plays `clip` from the start (again, if it was playing). Only a source that is enabled on an
   // active object plays.
@@ -68,6 +81,7 @@ class AudioSource : public Component {
   void stop();
   bool is_playing() const;
   float gain() const;
+  float clamped_pitch() const;
   // The clip the main voice plays, "" when none.
   std::string playing_clip() const;
 

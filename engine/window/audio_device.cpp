@@ -88,8 +88,8 @@ std::unique_ptr<AudioDevice> AudioDevice::open() {
   a->context_ = ctx;
   const ALCchar* name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
   a->name_ = name ? name : "default";
-  // The game's sounds are not placed in space: every source sits on the listener.
-  alDistanceModel(AL_NONE);
+  // Spatial voices fade as 1/distance past their full-gain range, clamped there.
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   log::info("audio: {}", a->name_);
   return a;
 }
@@ -134,7 +134,17 @@ void AudioDevice::voice_started(const AudioSource&, const Voice& voice) {
   if (alGetError() != AL_NO_ERROR) return;  // out of hardware voices: this one stays silent
   alSourcei(src, AL_BUFFER, static_cast<ALint>(b));
   alSourcei(src, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
-  alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSourcef(src, AL_PITCH, voice.pitch);
+  if (voice.spatial) {
+    alSourcei(src, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSourcef(src, AL_REFERENCE_DISTANCE, voice.full_gain_range);
+    alSourcef(src, AL_ROLLOFF_FACTOR, 1.0f);
+    alSource3f(src, AL_POSITION, voice.position.x, voice.position.y, voice.position.z);
+  } else {
+    // On the listener: no panning, no fading.
+    alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(src, AL_POSITION, 0, 0, 0);
+  }
   Playing p{src, voice.gain};
   apply_gain(p);
   alSourcePlay(src);
@@ -160,6 +170,24 @@ void AudioDevice::voice_gain(std::uint64_t voice_id, float gain) {
   if (it == voices_.end()) return;
   it->second.gain = gain;
   apply_gain(it->second);
+}
+
+void AudioDevice::voice_pitch(std::uint64_t voice_id, float pitch) {
+  auto it = voices_.find(voice_id);
+  if (it != voices_.end()) alSourcef(it->second.source, AL_PITCH, pitch);
+}
+
+void AudioDevice::voice_position(std::uint64_t voice_id, Vec3 position) {
+  auto it = voices_.find(voice_id);
+  if (it != voices_.end()) alSource3f(it->second.source, AL_POSITION, position.x, position.y, position.z);
+}
+
+void AudioDevice::place_listener(Vec3 position, Quat rotation) {
+  // OpenAL's listener looks down its "at" vector; the camera looks along its +Z.
+  Vec3 at = rotation.rotate({0, 0, 1}), up = rotation.rotate({0, 1, 0});
+  const float orientation[6] = {at.x, at.y, at.z, up.x, up.y, up.z};
+  alListener3f(AL_POSITION, position.x, position.y, position.z);
+  alListenerfv(AL_ORIENTATION, orientation);
 }
 
 void AudioDevice::update(double master_volume) {

@@ -1,6 +1,8 @@
 #pragma once
 // The sound card through OpenAL Soft. Voices of the engine's audio sources become OpenAL sources
-// playing the generated sounds; the listener's gain is the world's master volume.
+// playing the generated sounds; the listener's gain is the world's master volume. Spatial voices
+// sit in the world and OpenAL pans and attenuates them from the listener, which the front end
+// puts on the active camera; the others play on the listener.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,9 +25,13 @@ class AudioDevice : public AudioOutput {
   void voice_started(const AudioSource& source, const Voice& voice) override;
   void voice_stopped(std::uint64_t voice_id) override;
   void voice_gain(std::uint64_t voice_id, float gain) override;
+  void voice_pitch(std::uint64_t voice_id, float pitch) override;
+  void voice_position(std::uint64_t voice_id, Vec3 position) override;
 
   // Once a frame: the listener follows the master volume.
   void update(double master_volume);
+  // Where the ears are: the active camera's pose (forward is +Z).
+  void place_listener(Vec3 position, Quat rotation);
   std::size_t playing() const { return voices_.size(); }
   const std::string& device_name() const { return name_; }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/base/log.h"
+#include "engine/components/camera.h"
 #include "engine/components/input_sources.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
@@ -129,7 +130,10 @@ void Session::render() {
   update_screen_size();
   draw_frame();
   window_.swap();
-  if (audio_) audio_->update(world_.master_volume);
+  if (audio_) {
+    audio_->update(world_.master_volume);
+    if (engine::Camera* eye = engine::Camera::active(world_)) audio_->place_listener(eye->object().position(), eye->object().rotation());
+  }
   if (frames_drawn_++ == 0) log::info("window: first frame {:.0f} ms after launch", milliseconds_since_launch());
   account_frame();
 }

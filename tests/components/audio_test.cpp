@@ -21,9 +21,15 @@ struct FakeOutput : engine::AudioOutput {
   std::vector<std::string> calls;
   void voice_started(const AudioSource&, const engine::Voice& v) override {
     calls.push_back("start " + v.clip + " " + std::to_string(v.gain).substr(0, 4));
+    last_started = v;
   }
   void voice_stopped(std::uint64_t) override { calls.push_back("stop"); }
   void voice_gain(std::uint64_t, float gain) override { calls.push_back("gain " + std::to_string(gain).substr(0, 4)); }
+  void voice_pitch(std::uint64_t, float pitch) override { calls.push_back("pitch " + std::to_string(pitch).substr(0, 4)); }
+  void voice_position(std::uint64_t, engine::Vec3 p) override {
+    calls.push_back("at " + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.z)));
+  }
+  engine::Voice last_started;
 };
 
 class Audio : public ::testing::Test {
@@ -136,3 +142,35 @@ TEST_F(Audio, UnknownClipsAreReportedOnce) {
 }
 
 }  // namespace
+
+TEST_F(Audio, PitchAndPlaceOfASpatialSourceFollowItToTheDevice) {
+  FakeOutput out;
+  engine::set_audio_output(w, &out);
+  AudioSource* s = source("music");
+  s->loop = true;
+  s->spatial = true;
+  s->pitch = 1.5f;
+  s->object().local().position = {10, 0, 20};
+  s->play();
+  EXPECT_TRUE(out.last_started.spatial);
+  EXPECT_FLOAT_EQ(out.last_started.pitch, 1.5f);
+  EXPECT_EQ(out.last_started.position, (engine::Vec3{10, 0, 20}));
+  out.calls.clear();
+  s->pitch = 9;  // out of range: held at the top of the range
+  s->object().local().position = {30, 0, 20};
+  frames(w, 1);
+  EXPECT_EQ(out.calls, (std::vector<std::string>{"pitch 4.00", "at 30,20"}));
+  out.calls.clear();
+  frames(w, 3);
+  EXPECT_TRUE(out.calls.empty()) << "nothing changed, nothing sent";
+
+  AudioSource* flat = source("music");
+  flat->loop = true;
+  flat->play();
+  EXPECT_FALSE(out.last_started.spatial) << "a plain source plays on the listener";
+  flat->object().local().position = {5, 0, 5};
+  out.calls.clear();
+  frames(w, 1);
+  EXPECT_TRUE(out.calls.empty()) << "moving it tells the device nothing";
+  engine::set_audio_output(w, nullptr);
+}
