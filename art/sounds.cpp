@@ -259,7 +259,44 @@ Sound splash() {
   return finish(t, 0.75f, 300);
 }
 
+// A light knock: a kerb, a cone, a scrape against a car.
+Sound bump() {
+  Track t(samples_for(0.35), false);
+  kick(t, 0, 0.7f);
+  Noise noise(61);
+  Svf f;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    double x = static_cast<double>(i) / kRate;
+    f.step(noise.next(), 700, 0.9);
+    t.s[i] += static_cast<float>(0.9 * f.low * std::exp(-x * 14));
+  }
+  return finish(t, 0.75f, 60);
+}
+
 }  // namespace
+
+Sound tyre_squeal() {
+  // Rubber chatter: a whine near 1 kHz that wobbles 8 times a second, with hiss under it. Every
+  // rate divides the second, so the loop closes without a click.
+  const std::size_t n = samples_for(1.0);
+  Track t(n, true);
+  Noise noise(71);
+  std::vector<float> white(n);
+  for (float& v : white) v = noise.next();
+  Svf hiss;
+  // The same noise round the circle twice: the filter settles in the first pass, so the second
+  // one's end leads into its start.
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < n; ++i) {
+      double x = static_cast<double>(i) / kRate;
+      hiss.step(white[i], 2600, 1.5);
+      double wobble = std::sin(kTau * 8 * x);
+      double phase = 940 * x + 9.0 / (kTau * 8) * -std::cos(kTau * 8 * x);
+      double whine = std::sin(kTau * phase) + 0.35 * std::sin(2 * kTau * phase);
+      t.s[i] = static_cast<float>((0.6 + 0.25 * wobble) * whine * 0.6 + 0.5 * hiss.band);
+    }
+  return finish(t, 0.7f, 0);
+}
 
 Sound engine_loop() {
   // Every part repeats a whole number of times per second, so the second loops exactly.
@@ -301,6 +338,7 @@ Sound siren() {
 //   name           what                                              length    loops
 //   engine_loop    engine rumble at idle; pitch it up with the revs  1 s       yes
 //   siren          police wail                                       2.4 s     yes
+//   tyre_squeal    tyres sliding; pitch and level follow the slip    1 s       yes
 //   menu_music     calm pop loop, 100 BPM, pads, pluck, bass, drums  19.2 s    yes
 //   drive_music    energetic loop, 140 BPM, driving bass, lead       27.4 s    yes
 //   click          UI button tick                                    0.06 s
@@ -314,11 +352,13 @@ Sound siren() {
 //   horn           car horn                                          0.6 s
 //   engine_start   starter motor cranking, then the engine catches   1.6 s
 //   crash          thump and rattle of a collision                   0.8 s
+//   bump           light knock of a small impact                     0.35 s
 //   splash         logo sting for the splash screen                  1.8 s
 const bool kSoundsAdded = [] {
   const std::pair<std::string_view, std::function<Sound()>> table[] = {
       {"engine_loop", engine_loop},
       {"siren", siren},
+      {"tyre_squeal", tyre_squeal},
       {"menu_music", menu_music},
       {"drive_music", drive_music},
       {"click", click},
@@ -333,6 +373,7 @@ const bool kSoundsAdded = [] {
       {"horn", horn},
       {"engine_start", engine_start},
       {"crash", crash},
+      {"bump", bump},
       {"splash", splash}};
   for (const auto& [name, make] : table) add_sound(name, make);
   return true;

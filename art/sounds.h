@@ -9,6 +9,7 @@ using engine::gen::Sound;
 
 Sound engine_loop();
 Sound siren();
+Sound tyre_squeal();
 Sound menu_music();
 Sound drive_music();
 

@@ -37,6 +37,7 @@ TEST(ArtSound, EveryNamedSoundHasItsLengthAndLevel) {
   };
   const Case cases[] = {{"engine_loop", 1.0, true},
                         {"siren", 2.4, true},
+                        {"tyre_squeal", 1.0, true},
                         {"menu_music", 19.2, true},
                         {"drive_music", 27.428, true},
                         {"click", 0.06, false},
@@ -51,6 +52,7 @@ TEST(ArtSound, EveryNamedSoundHasItsLengthAndLevel) {
                         {"horn", 0.6, false},
                         {"engine_start", 1.6, false},
                         {"crash", 0.8, false},
+                        {"bump", 0.35, false},
                         {"splash", 1.8, false}};
   ASSERT_EQ(std::size(cases), sound_names().size()) << "every listed name has a case here";
   for (const Case& c : cases) EXPECT_NE(std::find(sound_names().begin(), sound_names().end(), c.name), sound_names().end()) << c.name;
@@ -81,7 +83,7 @@ TEST(ArtSound, EveryNamedSoundHasItsLengthAndLevel) {
 }
 
 TEST(ArtSound, LoopsJoinWithoutAClick) {
-  for (const char* name : {"engine_loop", "siren", "menu_music", "drive_music"}) {
+  for (const char* name : {"engine_loop", "siren", "tyre_squeal", "menu_music", "drive_music"}) {
     const std::vector<int16_t>& s = get(name).samples;
     ASSERT_GT(s.size(), 4u) << name;
     // The seam must look like any other point of the signal: its jump and its change of slope no
