@@ -101,6 +101,16 @@ void profile_strip(MeshBuilder& b, Vec2 p0, Vec2 p1, float x0, float x1, Color c
 
 }  // namespace
 
+std::optional<CarStyle> car_style_by_name(std::string_view name) {
+  static const std::pair<std::string_view, CarStyle> table[] = {
+      {"sedan", CarStyle::sedan},   {"sports", CarStyle::sports}, {"suv", CarStyle::suv},
+      {"pickup", CarStyle::pickup}, {"police", CarStyle::police}, {"taxi", CarStyle::taxi},
+      {"hatchback", CarStyle::hatchback}};
+  for (auto& [n, st] : table)
+    if (n == name) return st;
+  return std::nullopt;
+}
+
 Color car_default_colour(CarStyle style) { return spec_for(style).default_colour; }
 
 CarLayout car_layout(CarStyle style) {

@@ -1,5 +1,8 @@
 #pragma once
 // The game's low-poly cars, built with the engine's mesh kit.
+#include <optional>
+#include <string_view>
+
 #include "engine/gen/mesh.h"
 
 namespace art {
@@ -9,6 +12,9 @@ using engine::Vec3;
 using engine::gen::Mesh;
 
 enum class CarStyle { sedan, sports, suv, pickup, police, taxi, hatchback };
+
+// "sedan", "sports", ... as the mesh names spell them; nullopt for anything else.
+std::optional<CarStyle> car_style_by_name(std::string_view name);
 
 // Where the parts of a car sit, for the vehicle and the camera: origin on the ground under the
 // centre of the car, +Z forward.

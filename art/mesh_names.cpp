@@ -37,16 +37,6 @@ using engine::gen::name_parts;
 using engine::gen::ShadowStandIn;
 using engine::gen::sizes_in;
 
-std::optional<CarStyle> style_by_name(std::string_view s) {
-  static const std::pair<std::string_view, CarStyle> table[] = {
-      {"sedan", CarStyle::sedan},   {"sports", CarStyle::sports}, {"suv", CarStyle::suv},
-      {"pickup", CarStyle::pickup}, {"police", CarStyle::police}, {"taxi", CarStyle::taxi},
-      {"hatchback", CarStyle::hatchback}};
-  for (auto& [n, st] : table)
-    if (n == s) return st;
-  return std::nullopt;
-}
-
 // "car.STYLE[.COLOUR]" split into its parts after the kind; nullopt when malformed.
 struct CarName {
   CarStyle style;
@@ -59,7 +49,7 @@ std::optional<CarName> parse_car(std::string_view name) {
   std::string_view rest = name.substr(dot + 1);
   auto parts = name_parts(rest, '.');
   if (parts.size() > 2) return std::nullopt;
-  auto style = style_by_name(parts[0]);
+  auto style = car_style_by_name(parts[0]);
   if (!style) return std::nullopt;
   Color colour = car_default_colour(*style);
   if (parts.size() == 2) {

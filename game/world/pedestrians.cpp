@@ -1,0 +1,475 @@
+#include "game/world/pedestrians.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/bodies/rigidbody.h"
+#include "engine/components/camera.h"
+#include "engine/components/render_data.h"
+#include "engine/core/world.h"
+#include "roads/network_library.h"
+#include "vehicle/car.h"
+
+namespace streets {
+
+namespace {
+
+using engine::Color;
+using engine::Quat;
+using engine::Vec3;
+
+constexpr float pi = 3.14159265f;
+// A car slower than this is no threat (m/s); one nearer to a figure's line than this is.
+constexpr float threat_speed = 1.5f;
+// Half a car's width and a person's, and a step of margin: a car passing in the next lane is no
+// threat.
+constexpr float threat_lane = 1.6f;
+// Once aside, how much further from the path the car must be before the figure steps back.
+constexpr float stand_clear = 1.5f;
+constexpr float dodge_speed = 3.0f;  // m/s sideways
+constexpr float dodge_reach = 3.5f;  // m: never further from the line than this
+constexpr float view_cos = 0.57f;
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+float flat_distance(Vec3 a, Vec3 b) { return flat(a - b).length(); }
+
+// Do segments a-b and c-d cross on the ground?
+bool segments_cross(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+  auto side = [](Vec3 p, Vec3 q, Vec3 r) { return (q.x - p.x) * (r.z - p.z) - (q.z - p.z) * (r.x - p.x); };
+  float d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+const std::array<Color, 8> shirts = {{{0.85f, 0.2f, 0.2f, 1},
+                                      {0.2f, 0.45f, 0.85f, 1},
+                                      {0.95f, 0.8f, 0.2f, 1},
+                                      {0.25f, 0.65f, 0.35f, 1},
+                                      {0.92f, 0.92f, 0.9f, 1},
+                                      {0.55f, 0.3f, 0.7f, 1},
+                                      {0.95f, 0.5f, 0.15f, 1},
+                                      {0.2f, 0.22f, 0.25f, 1}}};
+const std::array<Color, 5> trousers = {{{0.15f, 0.2f, 0.38f, 1},
+                                        {0.12f, 0.12f, 0.13f, 1},
+                                        {0.45f, 0.38f, 0.28f, 1},
+                                        {0.35f, 0.36f, 0.4f, 1},
+                                        {0.25f, 0.3f, 0.55f, 1}}};
+const std::array<Color, 5> skins = {{{0.96f, 0.8f, 0.66f, 1},
+                                     {0.87f, 0.67f, 0.5f, 1},
+                                     {0.7f, 0.5f, 0.34f, 1},
+                                     {0.5f, 0.34f, 0.22f, 1},
+                                     {0.35f, 0.24f, 0.16f, 1}}};
+const std::array<Color, 5> hairs = {{{0.1f, 0.08f, 0.06f, 1},
+                                     {0.35f, 0.22f, 0.1f, 1},
+                                     {0.85f, 0.7f, 0.4f, 1},
+                                     {0.55f, 0.55f, 0.55f, 1},
+                                     {0.6f, 0.25f, 0.1f, 1}}};
+
+engine::GameObject* part(engine::GameObject& parent, const char* name, const std::string& mesh, Vec3 at, Color c,
+                         Vec3 scale = {1, 1, 1}) {
+  engine::GameObject* o = parent.world().create_object(name, &parent);
+  o->local().position = at;
+  o->local().scale = scale;
+  auto* r = o->add<engine::MeshRenderer>();
+  r->mesh = mesh;
+  r->color = c;
+  return o;
+}
+
+// A joint the limb hangs from: swinging it about X swings the limb.
+engine::GameObject* joint(engine::GameObject& parent, const char* name, Vec3 at) {
+  engine::GameObject* o = parent.world().create_object(name, &parent);
+  o->local().position = at;
+  return o;
+}
+
+}  // namespace
+
+Pavement pavement_of(const roads::RoadNetwork& net, int road, int side, bool toward_to) {
+  const roads::Road& r = net.roads()[road];
+  const roads::Node& a = net.nodes()[r.from];
+  const roads::Node& b = net.nodes()[r.to];
+  Vec3 dir = flat(b.position - a.position).normalized();
+  Vec3 right = engine::cross(dir, {0, 1, 0});
+  float offset = r.width() / 2 - r.kerb / 2;
+  Pavement p;
+  p.road = road;
+  p.side = side;
+  p.toward_to = toward_to;
+  Vec3 s = a.position + dir * (a.setback + 0.5f) + right * (static_cast<float>(side) * offset);
+  Vec3 e = b.position - dir * (b.setback + 0.5f) + right * (static_cast<float>(side) * offset);
+  p.start = toward_to ? s : e;
+  p.end = toward_to ? e : s;
+  p.end_node = toward_to ? r.to : r.from;
+  return p;
+}
+
+int Pedestrians::walking() const {
+  return static_cast<int>(std::count_if(pool_.begin(), pool_.end(), [](const Figure& f) { return f.walking; }));
+}
+
+int Pedestrians::dodges() const {
+  int n = 0;
+  for (const Figure& f : pool_) n += f.dodges;
+  return n;
+}
+
+void Pedestrians::use_network(std::shared_ptr<const roads::RoadNetwork> net) {
+  net_ = std::move(net);
+  net_tried_ = true;
+}
+
+bool Pedestrians::load_network() {
+  if (!net_tried_) {
+    net_tried_ = true;
+    net_ = roads::network(network);
+  }
+  return net_ != nullptr && !net_->roads().empty();
+}
+
+engine::GameObject* Pedestrians::focus_object() const {
+  if (engine::GameObject* f = focus.get(); f && f->active_in_hierarchy()) return f;
+  if (vehicle::Car* car = vehicle::player_car(object().world())) return &car->object();
+  if (engine::Camera* eye = engine::Camera::active(object().world())) return &eye->object();
+  return nullptr;
+}
+
+engine::GameObject* Pedestrians::make_figure(int index) {
+  std::mt19937 looks(static_cast<std::uint32_t>(seed * 131 + index));
+  auto any = [&](const auto& palette) { return palette[looks() % palette.size()]; };
+  const Color shirt = any(shirts), legs = any(trousers), skin = any(skins), hair = any(hairs);
+  // A little taller or shorter, broader or slimmer.
+  const float tall = 0.92f + 0.16f * static_cast<float>(looks() % 100) / 100.0f;
+
+  engine::GameObject* root = object().world().create_object("Person" + std::to_string(index), &object());
+  root->set_tag("pedestrian");
+  root->set_active(false);
+  root->local().scale = {tall, tall, tall};
+  part(*root, "Hips", "box.0.36x0.18x0.22", {0, 0.98f, 0}, legs);
+  part(*root, "Torso", "box.0.42x0.6x0.24", {0, 1.36f, 0}, shirt);
+  part(*root, "Head", "sphere", {0, 1.8f, 0.01f}, skin, {0.26f, 0.28f, 0.26f});
+  part(*root, "Hair", "box.0.27x0.09x0.28", {0, 1.91f, -0.015f}, hair);
+  for (int s : {1, -1}) {
+    const float x = static_cast<float>(s);
+    engine::GameObject* leg = joint(*root, s > 0 ? "LegL" : "LegR", {0.1f * x, 0.96f, 0});
+    part(*leg, "Leg", "box.0.15x0.92x0.17", {0, -0.46f, 0}, legs);
+    engine::GameObject* arm = joint(*root, s > 0 ? "ArmL" : "ArmR", {0.27f * x, 1.62f, 0});
+    part(*arm, "Arm", "box.0.11x0.62x0.12", {0, -0.31f, 0}, shirt);
+  }
+  return root;
+}
+
+void Pedestrians::make_pool() {
+  const int want = std::clamp(people, 0, 128);
+  while (static_cast<int>(pool_.size()) < want) {
+    Figure f;
+    f.body = make_figure(static_cast<int>(pool_.size()));
+    pool_.push_back(f);
+  }
+}
+
+void Pedestrians::on_enable() {
+  random_.seed(static_cast<std::uint32_t>(seed));
+  next_think_ = 0;
+}
+
+void Pedestrians::on_disable() {
+  for (Figure& f : pool_)
+    if (f.walking) retire(f);
+}
+
+bool Pedestrians::out_of_sight(Vec3 p) const {
+  engine::Camera* eye = engine::Camera::active(object().world());
+  if (!eye) return true;
+  Vec3 to = p - eye->object().position();
+  float d = to.length();
+  if (d >= sight || d < 1e-3f) return d >= sight;
+  return engine::dot(to * (1 / d), eye->object().forward()) < view_cos;
+}
+
+void Pedestrians::start(Figure& f, const Pavement& way, float along) {
+  f.way = way;
+  f.along = along;
+  f.crossing = false;
+  f.crossed_road = -1;
+  f.wait = 0;
+}
+
+Pedestrians::Figure* Pedestrians::place(const Pavement& way, float along) {
+  if (!load_network()) return nullptr;
+  make_pool();
+  for (Figure& f : pool_) {
+    engine::GameObject* body = f.body.get();
+    if (f.walking || !body) continue;
+    f.speed = walk_speed;
+    f.aside = {};
+    f.has_then = false;
+    start(f, way, along);
+    f.walking = true;
+    body->set_active(true);
+    ++spawned_;
+    return &f;
+  }
+  return nullptr;
+}
+
+bool Pedestrians::try_spawn(Figure& f, Vec3 around) {
+  const auto& roads = net_->roads();
+  std::uniform_int_distribution<std::size_t> pick(0, roads.size() - 1);
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    int road = static_cast<int>(pick(random_));
+    Pavement way = pavement_of(*net_, road, unit(random_) < 0.5f ? 1 : -1, unit(random_) < 0.5f);
+    float len = flat_distance(way.start, way.end);
+    if (len < 6) continue;
+    float along = unit(random_) * len;
+    Vec3 p = way.start + (way.end - way.start) * (along / len);
+    float d = flat_distance(p, around);
+    if (d < spawn_min || d > radius || !out_of_sight(p)) continue;
+    f.speed = walk_speed * (0.8f + 0.4f * unit(random_));
+    f.aside = {};
+    f.swing = unit(random_) * 2 * pi;
+    f.has_then = false;
+    start(f, way, along);
+    return true;
+  }
+  return false;
+}
+
+void Pedestrians::next_way(Figure& f) {
+  const int node = f.way.end_node;
+  if (node < 0) return;
+  const roads::Node& n = net_->nodes()[node];
+  // The pavements that leave this corner, nearest first.
+  struct Option {
+    Pavement way;
+    float distance;
+  };
+  std::vector<Option> options;
+  for (int road : n.roads)
+    for (int side : {1, -1}) {
+      Pavement p = pavement_of(*net_, road, side, net_->roads()[road].from == node);
+      float d = flat_distance(p.start, f.way.end);
+      if (road == f.way.road && d < 0.5f) continue;  // straight back the way it came
+      options.push_back({p, d});
+    }
+  if (options.empty()) return;
+  std::sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.distance < b.distance; });
+  std::uniform_real_distribution<float> unit(0, 1);
+  // Round the corner most of the time; across the road now and then (or at a dead end).
+  std::size_t choice = options.size() > 1 && (n.roads.size() > 1 && unit(random_) < 0.35f) ? 1 : 0;
+  if (n.roads.size() == 1) choice = 0;
+  const Pavement& next = options[choice].way;
+  // The short walk from this corner to the next pavement, over a road when it crosses one.
+  Pavement link;
+  link.road = -1;
+  link.start = f.way.end;
+  link.end = next.start;
+  link.end_node = -1;
+  int crossed = -1;
+  for (int road : n.roads) {
+    const roads::Road& r = net_->roads()[road];
+    Vec3 out = flat(net_->nodes()[r.from == node ? r.to : r.from].position - n.position).normalized();
+    if (segments_cross(link.start, link.end, n.position, n.position + out * (n.setback + r.width())))
+      crossed = road;
+  }
+  f.then = next;
+  f.has_then = true;
+  link.end_node = node;  // the crossing's lights are this node's
+  start(f, link, 0);
+  f.crossing = crossed >= 0;
+  f.crossed_road = crossed;
+}
+
+bool Pedestrians::may_cross(const Figure& f) const {
+  if (f.crossed_road < 0) return true;
+  const int node = f.way.end_node;
+  const roads::Node& n = net_->nodes()[node];
+  const double now = object().world().time().scaled;
+  if (n.signals) {
+    // Every lane of the crossed road that arrives here must be held at red.
+    for (const roads::Lane& lane : net_->lanes())
+      if (lane.road == f.crossed_road && lane.to_node == node) {
+        int index = static_cast<int>(&lane - net_->lanes().data());
+        if (net_->signal_for(index, now) != roads::Signal::red) return false;
+      }
+    return true;
+  }
+  Vec3 mid = (f.way.start + f.way.end) * 0.5f;
+  return std::none_of(cars_.begin(), cars_.end(), [&](const CarSeen& c) {
+    float d = flat_distance(c.position, mid);
+    return d < 8 || (d < 30 && flat(c.velocity).length() > threat_speed && engine::dot(flat(c.velocity), flat(mid - c.position)) > 0);
+  });
+}
+
+void Pedestrians::look_for_cars() {
+  const double now = object().world().time().scaled;
+  if (cars_seen_at_ >= 0 && now - cars_seen_at_ < 0.2) return;
+  cars_seen_at_ = now;
+  cars_.clear();
+  for (engine::Component* c : object().world().find_all(engine::type_of<vehicle::Car>())) {
+    CarSeen seen{c->object().position(), {}};
+    if (auto* rb = c->object().get<engine::Rigidbody>(); rb && rb->body()) seen.velocity = rb->velocity();
+    cars_.push_back(seen);
+  }
+}
+
+void Pedestrians::walk(Figure& f, float dt) {
+  engine::GameObject* body = f.body.get();
+  if (!body) return;
+  Vec3 line = f.way.end - f.way.start;
+  float len = flat(line).length();
+  Vec3 dir = len > 1e-3f ? line * (1 / len) : body->forward();
+  Vec3 on_line = f.way.start + dir * std::min(f.along, len);
+  Vec3 here = on_line + f.aside;
+
+  // A car coming at it: out of its path, sideways, to the side the figure already stands on; once
+  // clear of the path it stands there until the car has gone by.
+  Vec3 away;
+  bool hold = false;
+  for (const CarSeen& c : cars_) {
+    Vec3 v = flat(c.velocity);
+    float speed = v.length();
+    if (speed < threat_speed) continue;
+    Vec3 heading = v * (1 / speed);
+    Vec3 rel = flat(here - c.position);
+    float ahead = engine::dot(rel, heading);
+    if (ahead < -1.5f || ahead > wary_distance + speed * 1.5f) continue;
+    Vec3 lateral = rel - heading * ahead;
+    float off = lateral.length();
+    if (f.dodging && off < threat_lane + stand_clear) hold = true;
+    if (off > threat_lane) continue;
+    Vec3 side = off > 0.05f ? lateral * (1 / off) : engine::cross(heading, {0, 1, 0});
+    away = away + side;
+  }
+  if (away.length() > 1e-3f) {
+    if (!f.dodging) ++f.dodges;
+    f.dodging = true;
+    Vec3 step = away.normalized() * (dodge_speed * dt);
+    f.aside = f.aside + step;
+    if (f.aside.length() > dodge_reach) f.aside = f.aside.normalized() * dodge_reach;
+    pose(f, on_line + f.aside, away.normalized(), 1.6f);
+    return;
+  }
+  if (hold) {
+    pose(f, here, body->forward(), 0);
+    return;
+  }
+  f.dodging = false;
+  // Back onto the line at a walk.
+  if (f.aside.length() > 0.02f) {
+    float back = std::min(f.aside.length(), f.speed * dt);
+    f.aside = f.aside - f.aside.normalized() * back;
+    pose(f, on_line + f.aside, (f.aside * -1).normalized(), 1);
+    return;
+  }
+  f.aside = {};
+
+  if (f.crossing && f.along <= 0.01f && !may_cross(f)) {
+    pose(f, on_line, dir, 0);  // waits at the kerb
+    return;
+  }
+  f.along += f.speed * dt;
+  if (f.along >= len) {
+    if (f.has_then) {
+      f.has_then = false;
+      start(f, f.then, 0);
+    } else {
+      next_way(f);
+    }
+  }
+  pose(f, on_line, dir, 1);
+}
+
+void Pedestrians::pose(Figure& f, Vec3 at, Vec3 heading, float stride) {
+  engine::GameObject* body = f.body.get();
+  if (!body) return;
+  const float dt = static_cast<float>(object().world().time().delta);
+  // Stride length about 0.7 m: a full cycle of the limbs covers two steps.
+  f.swing += stride > 0 ? dt * f.speed * stride * pi / 0.7f : 0;
+  if (f.swing > 2 * pi) f.swing -= 2 * pi;
+  const float amount = stride > 0 ? std::min(1.0f, stride) : 0.0f;
+  const float s = std::sin(f.swing) * amount;
+  const float bob = std::abs(std::cos(f.swing)) * 0.04f * amount;
+  Quat facing = heading.length() > 1e-3f ? engine::look_rotation(flat(heading).normalized()) : body->rotation();
+  body->set_pose({at.x, at.y + bob, at.z}, facing);
+  const float leg = 0.5f * s, arm = 0.42f * s;  // radians
+  auto swing_limb = [&](const char* name, float angle) {
+    if (engine::GameObject* limb = body->child(name)) limb->local().rotation = Quat::axis_angle({1, 0, 0}, angle);
+  };
+  swing_limb("LegL", leg);
+  swing_limb("LegR", -leg);
+  swing_limb("ArmL", -arm);
+  swing_limb("ArmR", arm);
+}
+
+void Pedestrians::retire(Figure& f) {
+  if (engine::GameObject* body = f.body.get()) body->set_active(false);
+  f.walking = false;
+  f.dodging = false;
+  f.has_then = false;
+  ++retired_;
+}
+
+void Pedestrians::think() {
+  if (!active_and_enabled() || !load_network()) return;
+  make_pool();
+  engine::GameObject* focus_at = focus_object();
+  if (!focus_at) return;
+  const Vec3 around = focus_at->position();
+  for (Figure& f : pool_) {
+    engine::GameObject* body = f.body.get();
+    if (!f.walking || !body) continue;
+    float d = flat_distance(body->position(), around);
+    if ((d > retire_distance && out_of_sight(body->position())) || d > retire_distance * 1.5f) retire(f);
+  }
+  int budget = 3;
+  for (Figure& f : pool_) {
+    if (budget == 0) break;
+    engine::GameObject* body = f.body.get();
+    if (f.walking || !body) continue;
+    --budget;
+    if (try_spawn(f, around)) {
+      f.walking = true;
+      body->set_active(true);
+      ++spawned_;
+    }
+  }
+}
+
+void Pedestrians::on_frame() {
+  const double now = object().world().time().scaled;
+  if (now >= next_think_) {
+    next_think_ = now + std::max(0.05f, think_interval);
+    think();
+  }
+  if (!net_) return;
+  look_for_cars();
+  const float dt = static_cast<float>(object().world().time().delta);
+  for (Figure& f : pool_)
+    if (f.walking) walk(f, dt);
+}
+
+namespace {
+const engine::Registration<Pedestrians> pedestrians_type("Pedestrians", [](auto& t) {
+  t.field("network", &Pedestrians::network);
+  t.field("people", &Pedestrians::people);
+  t.field("radius", &Pedestrians::radius);
+  t.field("spawn_min", &Pedestrians::spawn_min);
+  t.field("sight", &Pedestrians::sight);
+  t.field("retire_distance", &Pedestrians::retire_distance);
+  t.field("walk_speed", &Pedestrians::walk_speed);
+  t.field("wary_distance", &Pedestrians::wary_distance);
+  t.field("think_interval", &Pedestrians::think_interval);
+  t.field("focus", &Pedestrians::focus);
+  t.field("seed", &Pedestrians::seed);
+  t.property("walking", &Pedestrians::walking);
+  t.property("pool_size", &Pedestrians::pool_size);
+  t.property("spawned", &Pedestrians::spawned);
+  t.property("retired", &Pedestrians::retired);
+  t.property("dodges", &Pedestrians::dodges);
+  t.handler("think", &Pedestrians::think);
+});
+}  // namespace
+
+}  // namespace streets

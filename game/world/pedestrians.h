@@ -1,0 +1,115 @@
+#pragma once
+// Pedestrians: people walking the pavements round the player, within a budget.
+//
+// - Up to `people` figures walk the kerb margin of the roads (both sides), spawned out of the
+//   camera's view between `spawn_min` and `radius` metres from the focus and retired past
+//   `retire_distance`. They are a pool of child objects made once; nothing grows over a session.
+// - At the end of a pavement a figure turns the corner onto the next one, or crosses the road:
+//   at signals only while the crossed road's lights are red, elsewhere when no car is near.
+// - A car coming at a figure makes it step aside, away from the car's path, and wait until it
+//   has passed; then it steps back onto its line and walks on.
+// - Figures are generated boxes and spheres (legs, arms, body, head, hair) with a walk by limb
+//   swing; shirts, trousers, skin and hair vary from one to the next.
+// - A scene object: deactivating it hides and parks every figure.
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/reflect.h"
+#include "roads/road_network.h"
+
+namespace streets {
+
+// A stretch of pavement: one side of one road, from the node it starts at to the node it ends at.
+struct Pavement {
+  int road = -1;
+  int side = 1;        // +1: right of the road's from -> to, -1: left
+  bool toward_to = true;
+  engine::Vec3 start, end;
+  int end_node = -1;
+};
+
+// The pavement along `road` on `side`, walked toward its `to` node or back; cut back from the
+// nodes so it ends at the corner of the junction.
+Pavement pavement_of(const roads::RoadNetwork& net, int road, int side, bool toward_to);
+
+class Pedestrians : public engine::Component {
+ public:
+  std::string network = "city";
+  int people = 24;
+  float radius = 90;
+  float spawn_min = 35;
+  float sight = 70;
+  float retire_distance = 120;
+  float walk_speed = 1.4f;     // m/s, varied per figure
+  float wary_distance = 14;    // m: a car nearer than this, coming at a figure, moves it aside
+  float think_interval = 0.5f;
+  engine::Ref<engine::GameObject> focus;
+  int seed = 11;
+
+  struct Figure {
+    engine::Ref<engine::GameObject> body;
+    bool walking = false;
+    Pavement way;
+    float along = 0;           // metres along the way
+    float speed = 1.4f;
+    engine::Vec3 aside;        // offset from the line while stepping out of a car's way
+    float swing = 0;           // walk cycle phase
+    float wait = 0;            // seconds left waiting at a kerb
+    bool crossing = false;     // the way is a crossing over a road
+    int crossed_road = -1;
+    bool dodging = false;
+    int dodges = 0;
+    Pavement then;             // after a link over a corner: the pavement it leads to
+    bool has_then = false;
+  };
+
+  // Read-only.
+  int walking() const;
+  int pool_size() const { return static_cast<int>(pool_.size()); }
+  int spawned() const { return spawned_; }
+  int retired() const { return retired_; }
+  int dodges() const;
+  const std::vector<Figure>& figures() const { return pool_; }
+
+  // Uses this network instead of the named one (tests, tools).
+  void use_network(std::shared_ptr<const roads::RoadNetwork> net);
+  // Puts a figure on `way` at `along` now, whatever the budget's ring says; null when none is free.
+  Figure* place(const Pavement& way, float along);
+
+  void on_enable() override;
+  void on_disable() override;
+  void on_frame() override;
+  void think();
+  engine::GameObject* focus_object() const;
+
+ private:
+  struct CarSeen {
+    engine::Vec3 position, velocity;
+  };
+  bool load_network();
+  void make_pool();
+  engine::GameObject* make_figure(int index);
+  bool try_spawn(Figure& f, engine::Vec3 around);
+  void start(Figure& f, const Pavement& way, float along);
+  void next_way(Figure& f);
+  bool may_cross(const Figure& f) const;
+  void walk(Figure& f, float dt);
+  void pose(Figure& f, engine::Vec3 at, engine::Vec3 heading, float stride);
+  void retire(Figure& f);
+  bool out_of_sight(engine::Vec3 p) const;
+  void look_for_cars();
+
+  std::shared_ptr<const roads::RoadNetwork> net_;
+  bool net_tried_ = false;
+  std::vector<Figure> pool_;
+  std::vector<CarSeen> cars_;
+  std::mt19937 random_;
+  double next_think_ = 0;
+  double cars_seen_at_ = -1;
+  int spawned_ = 0;
+  int retired_ = 0;
+};
+
+}  // namespace streets

@@ -1,0 +1,128 @@
+// Pedestrians: a car coming at a figure on its pavement moves it aside and it walks on after; a
+// car passing in its lane does not; the budget and the pool hold over a long walk round the city.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/world/pedestrians.h"
+#include "roads/network_library.h"
+#include "tests/roads/fixture.h"
+#include "tests/vehicle/track_fixture.h"
+
+namespace {
+
+using engine::Vec3;
+
+class PedestriansTest : public vehicle::test::TrackWorld {
+ protected:
+  std::shared_ptr<const roads::RoadNetwork> fixture() {
+    std::vector<std::string> errors;
+    auto net = roads::RoadNetwork::parse(kFixture, "fixture.yaml", errors);
+    EXPECT_TRUE(net);
+    return std::make_shared<const roads::RoadNetwork>(std::move(*net));
+  }
+  // A figure walking north on the east pavement of the south road, and a car driving south from
+  // 55 m away, `car_off_line` metres from the figure's line toward the road's middle. Returns the
+  // figure's nearest sideways distance to the car's centre as they passed.
+  float car_passes(float car_off_line, streets::Pedestrians*& people, streets::Pedestrians::Figure*& f,
+                   float& line_x) {
+    ground(300);
+    auto net = fixture();
+    people = world.create_object("People")->add<streets::Pedestrians>();
+    people->use_network(net);
+    people->people = 1;
+    people->focus = world.create_object("Focus");
+    people->radius = 0;  // nobody spawned but the one placed here
+    streets::Pavement way = streets::pavement_of(*net, net->road_index("south"), 1, true);
+    f = people->place(way, 10);
+    EXPECT_TRUE(f);
+    if (!f) return 0;
+    engine::GameObject* body = f->body.get();
+    line_x = way.start.x;
+    const float inward = line_x > 0 ? -1.0f : 1.0f;
+    vehicle::Car* driver = car({line_x + car_off_line * inward, 0.05f, way.start.z + 55}, 180);
+    drive(0.7f);
+    float closest = 1e9f;
+    run_until([&] {
+      Vec3 d = body->position() - driver->object().position();
+      if (std::abs(d.z) < 2.5f) closest = std::min(closest, std::abs(d.x));
+      return driver->object().position().z < way.start.z - 5;
+    }, 15);
+    drive(0);
+    EXPECT_LT(driver->object().position().z, way.start.z) << "the car went by";
+    return closest;
+  }
+};
+
+TEST_F(PedestriansTest, StepsAsideFromACarComingAlongThePavementAndWalksOn) {
+  streets::Pedestrians* people = nullptr;
+  streets::Pedestrians::Figure* f = nullptr;
+  float line_x = 0;
+  float closest = car_passes(0, people, f, line_x);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(people->dodges(), 1);
+  EXPECT_GT(closest, 1.3f) << "out of the car's way as it passed";
+  float along_before = f->along;
+  run(4);
+  EXPECT_LT(std::abs(f->body->position().x - line_x), 0.1f) << "back on its line";
+  EXPECT_GT(f->along, along_before + 3) << "walking on";
+}
+
+TEST_F(PedestriansTest, ACarPassingInTheLaneBesideTheKerbIsNoThreat) {
+  streets::Pedestrians* people = nullptr;
+  streets::Pedestrians::Figure* f = nullptr;
+  float line_x = 0;
+  car_passes(2.25f, people, f, line_x);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(people->dodges(), 0);
+  EXPECT_LT(std::abs(f->body->position().x - line_x), 0.01f);
+}
+
+TEST_F(PedestriansTest, KeepToTheBudgetAndThePavementsRoundAMovingPlayer) {
+  roads::set_content_dir(CITYDRIVE_SOURCE_DIR "/content");
+  auto net = roads::network("city");
+  ASSERT_TRUE(net);
+  roads::Route lap = net->route_through(*net->named_route("race"));
+  engine::GameObject* focus = world.create_object("Focus");
+  auto* people = world.create_object("People")->add<streets::Pedestrians>();
+  people->people = 16;
+  people->focus = focus;
+  std::size_t objects_min = SIZE_MAX, objects_max = 0;
+  float worst = 0;
+  for (double t = 0; t < 120; t += 0.5) {
+    Vec3 at = lap.point_at(static_cast<float>(t) * 12);
+    focus->set_position(at);
+    run(0.5);
+    ASSERT_LE(people->walking(), 16);
+    for (const auto& f : people->figures()) {
+      if (!f.walking) continue;
+      Vec3 d = f.body->position() - at;
+      worst = std::max(worst, Vec3{d.x, 0, d.z}.length());
+    }
+    if (t > 5) {
+      objects_min = std::min(objects_min, world.object_count());
+      objects_max = std::max(objects_max, world.object_count());
+    }
+  }
+  EXPECT_EQ(people->pool_size(), 16);
+  EXPECT_GT(people->spawned(), 32) << "people came and went as the player moved on";
+  EXPECT_GE(people->walking(), 8);
+  EXPECT_EQ(objects_min, objects_max) << "no object made or destroyed once the pool is there";
+  EXPECT_LT(worst, 120 * 1.5f + 10);
+  // Walking figures stand on a pavement: on the kerb margin of their road, or on their way over.
+  int on_kerb = 0, walking = 0;
+  for (const auto& f : people->figures()) {
+    if (!f.walking || f.way.road < 0) continue;
+    ++walking;
+    const roads::Road& r = net->roads()[f.way.road];
+    Vec3 a = net->nodes()[r.from].position, b = net->nodes()[r.to].position;
+    Vec3 dir = (b - a).normalized();
+    Vec3 rel = f.body->position() - a;
+    float across = std::abs(rel.x * dir.z - rel.z * dir.x);
+    on_kerb += across > r.width() / 2 - r.kerb - 0.05f && across < r.width() / 2 + 0.05f;
+  }
+  EXPECT_GT(walking, 0);
+  EXPECT_EQ(on_kerb, walking);
+}
+
+}  // namespace
