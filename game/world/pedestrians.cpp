@@ -30,6 +30,8 @@ constexpr float stand_clear = 1.5f;
 constexpr float dodge_speed = 3.0f;  // m/s sideways
 constexpr float dodge_reach = 3.5f;  // m: never further from the line than this
 constexpr float view_cos = 0.57f;
+// A new figure keeps this far from the others.
+constexpr float personal_space = 4;
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 float flat_distance(Vec3 a, Vec3 b) { return flat(a - b).length(); }
@@ -62,7 +64,7 @@ const std::array<Color, 5> skins = {{{0.96f, 0.8f, 0.66f, 1},
 const std::array<Color, 5> hairs = {{{0.1f, 0.08f, 0.06f, 1},
                                      {0.35f, 0.22f, 0.1f, 1},
                                      {0.85f, 0.7f, 0.4f, 1},
-                                     {0.55f, 0.55f, 0.55f, 1},
+                                     {0.2f, 0.13f, 0.08f, 1},
                                      {0.6f, 0.25f, 0.1f, 1}}};
 
 engine::GameObject* part(engine::GameObject& parent, const char* name, const std::string& mesh, Vec3 at, Color c,
@@ -139,7 +141,7 @@ engine::GameObject* Pedestrians::make_figure(int index) {
   auto any = [&](const auto& palette) { return palette[looks() % palette.size()]; };
   const Color shirt = any(shirts), legs = any(trousers), skin = any(skins), hair = any(hairs);
   // A little taller or shorter, broader or slimmer.
-  const float tall = 0.92f + 0.16f * static_cast<float>(looks() % 100) / 100.0f;
+  const float tall = 0.86f + 0.12f * static_cast<float>(looks() % 100) / 100.0f;
 
   engine::GameObject* root = object().world().create_object("Person" + std::to_string(index), &object());
   root->set_tag("pedestrian");
@@ -148,7 +150,8 @@ engine::GameObject* Pedestrians::make_figure(int index) {
   part(*root, "Hips", "box.0.36x0.18x0.22", {0, 0.98f, 0}, legs);
   part(*root, "Torso", "box.0.42x0.6x0.24", {0, 1.36f, 0}, shirt);
   part(*root, "Head", "sphere", {0, 1.8f, 0.01f}, skin, {0.26f, 0.28f, 0.26f});
-  part(*root, "Hair", "box.0.27x0.09x0.28", {0, 1.91f, -0.015f}, hair);
+  // Hair: a slightly larger sphere over the crown and the back of the head.
+  part(*root, "Hair", "sphere", {0, 1.845f, -0.02f}, hair, {0.275f, 0.22f, 0.28f});
   for (int s : {1, -1}) {
     const float x = static_cast<float>(s);
     engine::GameObject* leg = joint(*root, s > 0 ? "LegL" : "LegR", {0.1f * x, 0.96f, 0});
@@ -226,6 +229,11 @@ bool Pedestrians::try_spawn(Figure& f, Vec3 around) {
     Vec3 p = way.start + (way.end - way.start) * (along / len);
     float d = flat_distance(p, around);
     if (d < spawn_min || d > radius || !out_of_sight(p)) continue;
+    bool crowded = std::any_of(pool_.begin(), pool_.end(), [&](const Figure& other) {
+      engine::GameObject* b = other.body.get();
+      return other.walking && b && flat_distance(b->position(), p) < personal_space;
+    });
+    if (crowded) continue;
     f.speed = walk_speed * (0.8f + 0.4f * unit(random_));
     f.aside = {};
     f.swing = unit(random_) * 2 * pi;
