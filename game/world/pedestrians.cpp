@@ -265,7 +265,7 @@ void Pedestrians::next_way(Figure& f) {
   std::sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.distance < b.distance; });
   std::uniform_real_distribution<float> unit(0, 1);
   // Round the corner most of the time; across the road now and then (or at a dead end).
-  std::size_t choice = options.size() > 1 && (n.roads.size() > 1 && unit(random_) < 0.35f) ? 1 : 0;
+  std::size_t choice = options.size() > 1 && (n.roads.size() > 1 && unit(random_) < cross_share) ? 1 : 0;
   if (n.roads.size() == 1) choice = 0;
   const Pavement& next = options[choice].way;
   // The short walk from this corner to the next pavement, over a road when it crosses one.
@@ -468,6 +468,7 @@ const engine::Registration<Pedestrians> pedestrians_type("Pedestrians", [](auto&
   t.field("retire_distance", &Pedestrians::retire_distance);
   t.field("walk_speed", &Pedestrians::walk_speed);
   t.field("wary_distance", &Pedestrians::wary_distance);
+  t.field("cross_share", &Pedestrians::cross_share);
   t.field("think_interval", &Pedestrians::think_interval);
   t.field("focus", &Pedestrians::focus);
   t.field("seed", &Pedestrians::seed);

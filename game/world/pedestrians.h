@@ -44,6 +44,7 @@ class Pedestrians : public engine::Component {
   float retire_distance = 120;
   float walk_speed = 1.4f;     // m/s, varied per figure
   float wary_distance = 14;    // m: a car nearer than this, coming at a figure, moves it aside
+  float cross_share = 0.35f;  // of the figures reaching a corner, the share that cross the road
   float think_interval = 0.5f;
   engine::Ref<engine::GameObject> focus;
   int seed = 11;

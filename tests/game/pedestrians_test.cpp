@@ -78,6 +78,46 @@ TEST_F(PedestriansTest, ACarPassingInTheLaneBesideTheKerbIsNoThreat) {
   EXPECT_LT(std::abs(f->body->position().x - line_x), 0.01f);
 }
 
+TEST_F(PedestriansTest, CrossesAtTheLightsOnlyWhileTheCrossedRoadIsHeldAtRed) {
+  ground(300);
+  auto net = fixture();
+  auto* people = world.create_object("People")->add<streets::Pedestrians>();
+  people->use_network(net);
+  people->people = 1;
+  people->radius = 0;
+  people->focus = world.create_object("Focus");
+  people->cross_share = 1;  // every corner is a crossing
+  streets::Pavement way = streets::pavement_of(*net, net->road_index("south"), 1, true);
+  streets::Pedestrians::Figure* f = people->place(way, (way.end - way.start).length() - 3);
+  ASSERT_TRUE(f);
+  auto crossed_lanes_red = [&] {
+    for (std::size_t i = 0; i < net->lanes().size(); ++i) {
+      const roads::Lane& lane = net->lanes()[i];
+      if (lane.road == f->crossed_road && lane.to_node == f->way.end_node &&
+          net->signal_for(static_cast<int>(i), world.time().scaled) != roads::Signal::red)
+        return false;
+    }
+    return true;
+  };
+  // The walk goes round the fixture's corners; only crossing C has lights.
+  const int lights = net->node_index("C");
+  int crossings = 0, waited_frames = 0;
+  bool was_on_road = false;
+  run_until([&] {
+    const bool at_lights = f->crossing && f->way.end_node == lights;
+    bool on_road = at_lights && f->along > 0;
+    if (at_lights && f->along == 0) ++waited_frames;
+    if (on_road && !was_on_road) {
+      ++crossings;
+      EXPECT_TRUE(crossed_lanes_red()) << "stepped off the kerb at " << world.time().scaled << " s";
+    }
+    was_on_road = on_road;
+    return crossings >= 2;
+  }, 300);
+  EXPECT_GE(crossings, 2);
+  EXPECT_GT(waited_frames, 0) << "it had to wait for the lights at least once";
+}
+
 TEST_F(PedestriansTest, KeepToTheBudgetAndThePavementsRoundAMovingPlayer) {
   roads::set_content_dir(CITYDRIVE_SOURCE_DIR "/content");
   auto net = roads::network("city");
