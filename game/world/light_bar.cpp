@@ -9,19 +9,20 @@ namespace streets {
 
 namespace {
 
-const engine::Color red_on{1.0f, 0.12f, 0.1f, 1}, red_off{0.3f, 0.05f, 0.05f, 1};
-const engine::Color blue_on{0.2f, 0.45f, 1.0f, 1}, blue_off{0.05f, 0.08f, 0.3f, 1};
+const engine::Color red_on{1.0f, 0.12f, 0.1f, 1}, red_off{0.14f, 0.03f, 0.03f, 1};
+const engine::Color blue_on{0.2f, 0.45f, 1.0f, 1}, blue_off{0.03f, 0.04f, 0.14f, 1};
 
 }  // namespace
 
 void LightBar::on_created() {
+  // Over the painted lamps of the police model: blue on the left (+X), red on the right.
   for (int side : {1, -1}) {
-    const char* name = side > 0 ? "Red" : "Blue";
+    const char* name = side > 0 ? "Blue" : "Red";
     if (object().child(name)) continue;
     engine::GameObject* lamp = object().world().create_object(name, &object());
     lamp->local().position = at + engine::Vec3{0.28f * static_cast<float>(side), 0, 0};
     auto* r = lamp->add<engine::MeshRenderer>();
-    r->mesh = "box.0.44x0.1x0.22";
+    r->mesh = "box.0.52x0.12x0.24";
     r->cast_shadows = false;
   }
   shown_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 // LightBar: the flashing red and blue lamps of a police car's roof bar. It makes two lamp
-// children ("Red" on the left, "Blue" on the right) at `at` when the scene did not, and flashes
+// children ("Blue" on the left, "Red" on the right) at `at` when the scene did not, and flashes
 // them in turn, `rate` times a second, while `flashing` is on; off, both lamps show dark.
 #include "engine/core/reflect.h"
 
@@ -8,7 +8,7 @@ namespace streets {
 
 class LightBar : public engine::Component {
  public:
-  engine::Vec3 at{0, 1.5f, -0.36f};  // centre of the bar, local to the car
+  engine::Vec3 at{0, 1.55f, -0.36f};  // centre of the bar, local to the car
   float rate = 2.5f;                 // flashes a second, each side
   bool flashing = true;
 
