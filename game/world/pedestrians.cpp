@@ -8,6 +8,7 @@
 #include "engine/components/camera.h"
 #include "engine/components/render_data.h"
 #include "engine/core/world.h"
+#include "game/city/city_parts.h"
 #include "roads/network_library.h"
 #include "vehicle/car.h"
 
@@ -30,6 +31,9 @@ constexpr float stand_clear = 1.5f;
 constexpr float dodge_speed = 3.0f;  // m/s sideways
 constexpr float dodge_reach = 3.5f;  // m: never further from the line than this
 constexpr float view_cos = 0.57f;
+// The city's pavements: their top, and their width on a bridge (game/city/street_mesh.cpp).
+constexpr float kPavementTop = 0.12f, kBridgePavement = 1.5f;
+constexpr float kRoadTop = 0.02f;
 // A new figure keeps this far from the others.
 constexpr float personal_space = 4;
 
@@ -87,19 +91,24 @@ engine::GameObject* joint(engine::GameObject& parent, const char* name, Vec3 at)
 
 }  // namespace
 
+bool has_pavements(const roads::Road& road) { return road.kind != "elevated"; }
+
 Pavement pavement_of(const roads::RoadNetwork& net, int road, int side, bool toward_to) {
   const roads::Road& r = net.roads()[road];
   const roads::Node& a = net.nodes()[r.from];
   const roads::Node& b = net.nodes()[r.to];
   Vec3 dir = flat(b.position - a.position).normalized();
   Vec3 right = engine::cross(dir, {0, 1, 0});
-  float offset = r.width() / 2 - r.kerb / 2;
+  // The middle of the pavement the city lays beside the road (narrower on bridges).
+  const float width = r.kind == "bridge" ? kBridgePavement : city::kPavement;
+  float offset = r.width() / 2 + width / 2;
   Pavement p;
   p.road = road;
   p.side = side;
   p.toward_to = toward_to;
-  Vec3 s = a.position + dir * (a.setback + 0.5f) + right * (static_cast<float>(side) * offset);
-  Vec3 e = b.position - dir * (b.setback + 0.5f) + right * (static_cast<float>(side) * offset);
+  const Vec3 up{0, kPavementTop, 0};
+  Vec3 s = a.position + dir * (a.setback + 0.5f) + right * (static_cast<float>(side) * offset) + up;
+  Vec3 e = b.position - dir * (b.setback + 0.5f) + right * (static_cast<float>(side) * offset) + up;
   p.start = toward_to ? s : e;
   p.end = toward_to ? e : s;
   p.end_node = toward_to ? r.to : r.from;
@@ -222,6 +231,7 @@ bool Pedestrians::try_spawn(Figure& f, Vec3 around) {
   std::uniform_real_distribution<float> unit(0, 1);
   for (int attempt = 0; attempt < 10; ++attempt) {
     int road = static_cast<int>(pick(random_));
+    if (!has_pavements(roads[road])) continue;
     Pavement way = pavement_of(*net_, road, unit(random_) < 0.5f ? 1 : -1, unit(random_) < 0.5f);
     float len = flat_distance(way.start, way.end);
     if (len < 6) continue;
@@ -256,6 +266,7 @@ void Pedestrians::next_way(Figure& f) {
   std::vector<Option> options;
   for (int road : n.roads)
     for (int side : {1, -1}) {
+      if (!has_pavements(net_->roads()[road])) continue;
       Pavement p = pavement_of(*net_, road, side, net_->roads()[road].from == node);
       float d = flat_distance(p.start, f.way.end);
       if (road == f.way.road && d < 0.5f) continue;  // straight back the way it came
@@ -329,6 +340,8 @@ void Pedestrians::walk(Figure& f, float dt) {
   float len = flat(line).length();
   Vec3 dir = len > 1e-3f ? line * (1 / len) : body->forward();
   Vec3 on_line = f.way.start + dir * std::min(f.along, len);
+  // Off the kerb and down onto the road while crossing it.
+  if (f.crossing && f.along > 0.3f && f.along < len - 0.3f) on_line.y = kRoadTop;
   Vec3 here = on_line + f.aside;
 
   // A car coming at it: out of its path, sideways, to the side the figure already stands on; once

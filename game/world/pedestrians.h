@@ -1,7 +1,8 @@
 #pragma once
 // Pedestrians: people walking the pavements round the player, within a budget.
 //
-// - Up to `people` figures walk the kerb margin of the roads (both sides), spawned out of the
+// - Up to `people` figures walk the pavements the city lays beside its roads (both sides; the
+//   elevated road has none), spawned out of the
 //   camera's view between `spawn_min` and `radius` metres from the focus and retired past
 //   `retire_distance`. They are a pool of child objects made once; nothing grows over a session.
 // - At the end of a pavement a figure turns the corner onto the next one, or crosses the road:
@@ -30,8 +31,9 @@ struct Pavement {
   int end_node = -1;
 };
 
-// The pavement along `road` on `side`, walked toward its `to` node or back; cut back from the
-// nodes so it ends at the corner of the junction.
+// The line along the middle of the pavement beside `road` on `side`, walked toward its `to` node
+// or back; cut back from the nodes so it ends at the corner of the junction.
+bool has_pavements(const roads::Road& road);
 Pavement pavement_of(const roads::RoadNetwork& net, int road, int side, bool toward_to);
 
 class Pedestrians : public engine::Component {

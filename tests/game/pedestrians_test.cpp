@@ -72,7 +72,7 @@ TEST_F(PedestriansTest, ACarPassingInTheLaneBesideTheKerbIsNoThreat) {
   streets::Pedestrians* people = nullptr;
   streets::Pedestrians::Figure* f = nullptr;
   float line_x = 0;
-  car_passes(2.25f, people, f, line_x);
+  car_passes(4.25f, people, f, line_x);  // the pavement's middle is 6 m out, the lane's 1.75 m
   ASSERT_TRUE(f);
   EXPECT_EQ(people->dodges(), 0);
   EXPECT_LT(std::abs(f->body->position().x - line_x), 0.01f);
@@ -149,8 +149,9 @@ TEST_F(PedestriansTest, KeepToTheBudgetAndThePavementsRoundAMovingPlayer) {
   EXPECT_GE(people->walking(), 8);
   EXPECT_EQ(objects_min, objects_max) << "no object made or destroyed once the pool is there";
   EXPECT_LT(worst, 120 * 1.5f + 10);
-  // Walking figures stand on a pavement: on the kerb margin of their road, or on their way over.
-  int on_kerb = 0, walking = 0;
+  // Walking figures stand on a pavement beside their road (3 m wide, half that on a bridge), unless
+  // on their way over a corner.
+  int on_pavement = 0, walking = 0;
   for (const auto& f : people->figures()) {
     if (!f.walking || f.way.road < 0) continue;
     ++walking;
@@ -159,10 +160,11 @@ TEST_F(PedestriansTest, KeepToTheBudgetAndThePavementsRoundAMovingPlayer) {
     Vec3 dir = (b - a).normalized();
     Vec3 rel = f.body->position() - a;
     float across = std::abs(rel.x * dir.z - rel.z * dir.x);
-    on_kerb += across > r.width() / 2 - r.kerb - 0.05f && across < r.width() / 2 + 0.05f;
+    const float pavement = r.kind == "bridge" ? 1.5f : 3.0f;
+    on_pavement += across > r.width() / 2 - 0.05f && across < r.width() / 2 + pavement + 0.05f;
   }
   EXPECT_GT(walking, 0);
-  EXPECT_EQ(on_kerb, walking);
+  EXPECT_EQ(on_pavement, walking);
 }
 
 }  // namespace
