@@ -5,11 +5,10 @@
 #include <cmath>
 
 #include "engine/bodies/rigidbody.h"
-#include "engine/components/camera.h"
 #include "engine/components/render_data.h"
 #include "engine/core/world.h"
 #include "game/city/city_parts.h"
-#include "roads/network_library.h"
+#include "game/world/surroundings.h"
 #include "vehicle/car.h"
 
 namespace streets {
@@ -30,7 +29,6 @@ constexpr float threat_lane = 1.6f;
 constexpr float stand_clear = 1.5f;
 constexpr float dodge_speed = 3.0f;  // m/s sideways
 constexpr float dodge_reach = 3.5f;  // m: never further from the line than this
-constexpr float view_cos = 0.57f;
 // The city's pavements: their top, and their width on a bridge (game/city/street_mesh.cpp).
 constexpr float kPavementTop = 0.12f, kBridgePavement = 1.5f;
 constexpr float kRoadTop = 0.02f;
@@ -38,7 +36,6 @@ constexpr float kRoadTop = 0.02f;
 constexpr float personal_space = 4;
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
-float flat_distance(Vec3 a, Vec3 b) { return flat(a - b).length(); }
 
 // Do segments a-b and c-d cross on the ground?
 bool segments_cross(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
@@ -125,25 +122,9 @@ int Pedestrians::dodges() const {
   return n;
 }
 
-void Pedestrians::use_network(std::shared_ptr<const roads::RoadNetwork> net) {
-  net_ = std::move(net);
-  net_tried_ = true;
-}
+void Pedestrians::use_network(std::shared_ptr<const roads::RoadNetwork> net) { network_.use(std::move(net)); }
 
-bool Pedestrians::load_network() {
-  if (!net_tried_) {
-    net_tried_ = true;
-    net_ = roads::network(network);
-  }
-  return net_ != nullptr && !net_->roads().empty();
-}
-
-engine::GameObject* Pedestrians::focus_object() const {
-  if (engine::GameObject* f = focus.get(); f && f->active_in_hierarchy()) return f;
-  if (vehicle::Car* car = vehicle::player_car(object().world())) return &car->object();
-  if (engine::Camera* eye = engine::Camera::active(object().world())) return &eye->object();
-  return nullptr;
-}
+engine::GameObject* Pedestrians::focus_object() const { return focus_in(object().world(), focus); }
 
 engine::GameObject* Pedestrians::make_figure(int index) {
   std::mt19937 looks(static_cast<std::uint32_t>(seed * 131 + index));
@@ -190,15 +171,6 @@ void Pedestrians::on_disable() {
     if (f.walking) retire(f);
 }
 
-bool Pedestrians::out_of_sight(Vec3 p) const {
-  engine::Camera* eye = engine::Camera::active(object().world());
-  if (!eye) return true;
-  Vec3 to = p - eye->object().position();
-  float d = to.length();
-  if (d >= sight || d < 1e-3f) return d >= sight;
-  return engine::dot(to * (1 / d), eye->object().forward()) < view_cos;
-}
-
 void Pedestrians::start(Figure& f, const Pavement& way, float along) {
   f.way = way;
   f.along = along;
@@ -208,7 +180,8 @@ void Pedestrians::start(Figure& f, const Pavement& way, float along) {
 }
 
 Pedestrians::Figure* Pedestrians::place(const Pavement& way, float along) {
-  if (!load_network()) return nullptr;
+  net_ = network_.get(network);
+  if (!net_ || net_->roads().empty()) return nullptr;
   make_pool();
   for (Figure& f : pool_) {
     engine::GameObject* body = f.body.get();
@@ -238,7 +211,7 @@ bool Pedestrians::try_spawn(Figure& f, Vec3 around) {
     float along = unit(random_) * len;
     Vec3 p = way.start + (way.end - way.start) * (along / len);
     float d = flat_distance(p, around);
-    if (d < spawn_min || d > radius || !out_of_sight(p)) continue;
+    if (d < spawn_min || d > radius || !out_of_view(object().world(), p, sight)) continue;
     bool crowded = std::any_of(pool_.begin(), pool_.end(), [&](const Figure& other) {
       engine::GameObject* b = other.body.get();
       return other.walking && b && flat_distance(b->position(), p) < personal_space;
@@ -433,7 +406,9 @@ void Pedestrians::retire(Figure& f) {
 }
 
 void Pedestrians::think() {
-  if (!active_and_enabled() || !load_network()) return;
+  if (!active_and_enabled()) return;
+  net_ = network_.get(network);
+  if (!net_ || net_->roads().empty()) return;
   make_pool();
   engine::GameObject* focus_at = focus_object();
   if (!focus_at) return;
@@ -442,7 +417,7 @@ void Pedestrians::think() {
     engine::GameObject* body = f.body.get();
     if (!f.walking || !body) continue;
     float d = flat_distance(body->position(), around);
-    if ((d > retire_distance && out_of_sight(body->position())) || d > retire_distance * 1.5f) retire(f);
+    if ((d > retire_distance && out_of_view(object().world(), body->position(), sight)) || d > retire_distance * 1.5f) retire(f);
   }
   int budget = 3;
   for (Figure& f : pool_) {

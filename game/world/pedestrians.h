@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/reflect.h"
+#include "game/world/surroundings.h"
 #include "roads/road_network.h"
 
 namespace streets {
@@ -91,7 +92,6 @@ class Pedestrians : public engine::Component {
   struct CarSeen {
     engine::Vec3 position, velocity;
   };
-  bool load_network();
   void make_pool();
   engine::GameObject* make_figure(int index);
   bool try_spawn(Figure& f, engine::Vec3 around);
@@ -101,11 +101,10 @@ class Pedestrians : public engine::Component {
   void walk(Figure& f, float dt);
   void pose(Figure& f, engine::Vec3 at, engine::Vec3 heading, float stride);
   void retire(Figure& f);
-  bool out_of_sight(engine::Vec3 p) const;
   void look_for_cars();
 
-  std::shared_ptr<const roads::RoadNetwork> net_;
-  bool net_tried_ = false;
+  NetworkOnce network_;
+  std::shared_ptr<const roads::RoadNetwork> net_;  // while thinking: the network in use
   std::vector<Figure> pool_;
   std::vector<CarSeen> cars_;
   std::mt19937 random_;

@@ -5,11 +5,10 @@
 
 #include "art/car.h"
 #include "engine/bodies/rigidbody.h"
-#include "engine/components/camera.h"
 #include "engine/components/render_data.h"
 #include "engine/core/world.h"
 #include "game/world/car_sound.h"
-#include "roads/network_library.h"
+#include "game/world/surroundings.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/car.h"
 
@@ -24,10 +23,6 @@ constexpr float kmh_per_ms = 3.6f;
 constexpr float clear_of_cars = 14;
 // How far a traffic car's way runs before it needs another.
 constexpr float way_min = 400;
-// Half-angle of the view a car must not pop into (cos of about 55 degrees).
-constexpr float view_cos = 0.57f;
-
-float flat_distance(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, 0, a.z - b.z}.length(); }
 
 // The nearest point of a lane's centre line to p, as metres along it.
 float along_nearest(const roads::Lane& lane, Vec3 p) {
@@ -43,25 +38,9 @@ int Traffic::driving() const {
   return static_cast<int>(std::count_if(pool_.begin(), pool_.end(), [](const Slot& s) { return s.driving; }));
 }
 
-void Traffic::use_network(std::shared_ptr<const roads::RoadNetwork> net) {
-  net_ = std::move(net);
-  net_tried_ = true;
-}
+void Traffic::use_network(std::shared_ptr<const roads::RoadNetwork> net) { network_.use(std::move(net)); }
 
-bool Traffic::load_network() {
-  if (!net_tried_) {
-    net_tried_ = true;
-    net_ = roads::network(network);  // logs when the file is bad
-  }
-  return net_ != nullptr;
-}
-
-engine::GameObject* Traffic::focus_object() const {
-  if (engine::GameObject* f = focus.get(); f && f->active_in_hierarchy()) return f;
-  if (vehicle::Car* car = vehicle::player_car(object().world())) return &car->object();
-  if (engine::Camera* eye = engine::Camera::active(object().world())) return &eye->object();
-  return nullptr;
-}
+engine::GameObject* Traffic::focus_object() const { return focus_in(object().world(), focus); }
 
 engine::GameObject* Traffic::make_car(int index) {
   const std::string& look = models.empty() ? std::string("sedan") : models[index % models.size()];
@@ -120,15 +99,6 @@ void Traffic::on_frame() {
   think();
 }
 
-bool Traffic::out_of_sight(Vec3 p) const {
-  engine::Camera* eye = engine::Camera::active(object().world());
-  if (!eye) return true;
-  Vec3 to = p - eye->object().position();
-  float d = to.length();
-  if (d >= sight || d < 1e-3f) return d >= sight;
-  return engine::dot(to * (1 / d), eye->object().forward()) < view_cos;
-}
-
 bool Traffic::give_route(vehicle::AiDriver& ai, Vec3 from, Vec3 heading) {
   roads::LanePosition at = net_->nearest_lane(from, heading);
   if (at.lane < 0) return false;
@@ -166,7 +136,7 @@ bool Traffic::try_spawn(engine::GameObject& car, Vec3 around) {
     float along = std::clamp(near_along + (unit(random_) * 2 - 1) * radius, 4.0f, lane.length() - 4);
     Vec3 p = lane.point_at(along);
     float d = flat_distance(p, around);
-    if (d < spawn_min || d > radius || !out_of_sight(p)) continue;
+    if (d < spawn_min || d > radius || !out_of_view(object().world(), p, sight)) continue;
     bool clear = std::none_of(pool_.begin(), pool_.end(), [&](const Slot& s) {
       engine::GameObject* other = s.car.get();
       return s.driving && other && flat_distance(other->position(), p) < clear_of_cars;
@@ -198,7 +168,9 @@ void Traffic::retire(Slot& slot, engine::GameObject& car) {
 }
 
 void Traffic::think() {
-  if (!active_and_enabled() || !load_network() || net_->lanes().empty()) return;
+  if (!active_and_enabled()) return;
+  net_ = network_.get(network);
+  if (!net_ || net_->lanes().empty()) return;
   make_pool();
   engine::GameObject* f = focus_object();
   if (!f) return;
@@ -212,7 +184,7 @@ void Traffic::think() {
     bool far = d > retire_distance;
     // At the end of its way: another way if the player may see it, else off the road.
     if (!far && ai && ai->arrived() && !give_route(*ai, car->position(), car->forward())) far = true;
-    if (far && out_of_sight(car->position())) retire(s, *car);
+    if (far && out_of_view(object().world(), car->position(), sight)) retire(s, *car);
     else if (d > retire_distance * 1.5f) retire(s, *car);  // lost far off: gone whatever the view
   }
   // A couple of cars a pass: filling the budget spreads over a few seconds.

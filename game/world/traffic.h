@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/reflect.h"
+#include "game/world/surroundings.h"
 #include "roads/road_network.h"
 
 namespace vehicle {
@@ -65,16 +66,14 @@ class Traffic : public engine::Component {
     engine::Ref<engine::GameObject> car;
     bool driving = false;
   };
-  bool load_network();
   void make_pool();
   engine::GameObject* make_car(int index);
   bool try_spawn(engine::GameObject& car, engine::Vec3 around);
   bool give_route(vehicle::AiDriver& ai, engine::Vec3 from, engine::Vec3 heading);
   void retire(Slot& slot, engine::GameObject& car);
-  bool out_of_sight(engine::Vec3 p) const;
 
-  std::shared_ptr<const roads::RoadNetwork> net_;
-  bool net_tried_ = false;
+  NetworkOnce network_;
+  std::shared_ptr<const roads::RoadNetwork> net_;  // while thinking: the network in use
   std::vector<Slot> pool_;
   std::mt19937 random_;
   double next_think_ = 0;

@@ -1,0 +1,34 @@
+#pragma once
+// What the traffic and the pedestrians share: the road network they live on (read once, or
+// handed over by a test), whom they gather round, and whether a spot is out of the camera's view.
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "roads/road_network.h"
+
+namespace streets {
+
+// Distance on the ground, heights ignored.
+float flat_distance(engine::Vec3 a, engine::Vec3 b);
+
+// The network by name, looked up the first time it is asked for (a bad file is logged once).
+class NetworkOnce {
+ public:
+  void use(std::shared_ptr<const roads::RoadNetwork> net);
+  const std::shared_ptr<const roads::RoadNetwork>& get(const std::string& name);
+
+ private:
+  std::shared_ptr<const roads::RoadNetwork> net_;
+  bool tried_ = false;
+};
+
+// The object a budget is kept round: `focus` when it is set and active, else the car the player
+// drives, else the active camera; null when there is none.
+engine::GameObject* focus_in(engine::World& world, const engine::Ref<engine::GameObject>& focus);
+
+// True when `p` is at least `sight` metres from the active camera or outside its view (a cone
+// of about 55 degrees each side of its axis); always true without a camera.
+bool out_of_view(engine::World& world, engine::Vec3 p, float sight);
+
+}  // namespace streets
