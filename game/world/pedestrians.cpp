@@ -198,13 +198,25 @@ Pedestrians::Figure* Pedestrians::place(const Pavement& way, float along) {
   return nullptr;
 }
 
-bool Pedestrians::try_spawn(Figure& f, Vec3 around) {
+void Pedestrians::find_roads_near(Vec3 around) {
+  near_roads_.clear();
   const auto& roads = net_->roads();
-  std::uniform_int_distribution<std::size_t> pick(0, roads.size() - 1);
+  for (int i = 0; i < static_cast<int>(roads.size()); ++i) {
+    if (!has_pavements(roads[i])) continue;
+    Vec3 a = net_->nodes()[roads[i].from].position, b = net_->nodes()[roads[i].to].position;
+    Vec3 ab{b.x - a.x, 0, b.z - a.z};
+    float len2 = engine::dot(ab, ab);
+    float t = len2 > 1e-6f ? std::clamp(engine::dot(Vec3{around.x - a.x, 0, around.z - a.z}, ab) / len2, 0.0f, 1.0f) : 0;
+    if (flat_distance(a + ab * t, around) < radius) near_roads_.push_back(i);
+  }
+}
+
+bool Pedestrians::try_spawn(Figure& f, Vec3 around) {
+  if (near_roads_.empty()) return false;
+  std::uniform_int_distribution<std::size_t> pick(0, near_roads_.size() - 1);
   std::uniform_real_distribution<float> unit(0, 1);
   for (int attempt = 0; attempt < 10; ++attempt) {
-    int road = static_cast<int>(pick(random_));
-    if (!has_pavements(roads[road])) continue;
+    int road = near_roads_[pick(random_)];
     Pavement way = pavement_of(*net_, road, unit(random_) < 0.5f ? 1 : -1, unit(random_) < 0.5f);
     float len = flat_distance(way.start, way.end);
     if (len < 6) continue;
@@ -419,6 +431,7 @@ void Pedestrians::think() {
     float d = flat_distance(body->position(), around);
     if ((d > retire_distance && out_of_view(object().world(), body->position(), sight)) || d > retire_distance * 1.5f) retire(f);
   }
+  find_roads_near(around);
   int budget = 3;
   for (Figure& f : pool_) {
     if (budget == 0) break;

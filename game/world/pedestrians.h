@@ -94,6 +94,7 @@ class Pedestrians : public engine::Component {
   };
   void make_pool();
   engine::GameObject* make_figure(int index);
+  void find_roads_near(engine::Vec3 around);  // the roads with pavements inside the ring
   bool try_spawn(Figure& f, engine::Vec3 around);
   void start(Figure& f, const Pavement& way, float along);
   void next_way(Figure& f);
@@ -107,6 +108,7 @@ class Pedestrians : public engine::Component {
   std::shared_ptr<const roads::RoadNetwork> net_;  // while thinking: the network in use
   std::vector<Figure> pool_;
   std::vector<CarSeen> cars_;
+  std::vector<int> near_roads_;
   std::mt19937 random_;
   double next_think_ = 0;
   double cars_seen_at_ = -1;
