@@ -152,9 +152,11 @@ TEST_F(City, SignalledJunctionsShowTheNetworksLights) {
 }
 
 TEST_F(City, ACarHandedTheNarrowRouteDrivesOverTheElevatedRoad) {
-  engine::GameObject* taxi = world().find_path("/Traffic/Taxi");
+  // Car 0 on the autopilot: the city's own traffic picks routes of its own.
+  engine::GameObject* taxi = world().find_path("/PlayerCar");
   ASSERT_NE(taxi, nullptr);
-  auto* ai = taxi->get<vehicle::AiDriver>();
+  auto* ai = taxi->add<vehicle::AiDriver>();
+  ai->network = "city";
   ai->road_route = "narrow";
   taxi->set_pose({662, 0.1f, 0}, engine::Quat::euler_deg({0, 90, 0}));
   if (auto* rb = taxi->get<engine::Rigidbody>()) {
