@@ -9,6 +9,7 @@
 #include "engine/gen/picture_registry.h"
 #include "game/decor/line_strip.h"
 #include "game/hud/hud_pictures.h"
+#include "vehicle/car.h"
 
 namespace hud {
 
@@ -188,11 +189,16 @@ void Minimap::on_late() {
     if (g && g->active_in_hierarchy()) place(slot++, *g, picture);
   };
   // Drawn in this order, so the player's arrow is on top.
+  engine::GameObject* me = player.get();
+  if (!me)
+    if (vehicle::Car* c = vehicle::player_car(object().world())) me = &c->object();
   for (const auto& o : opponents) show(o, "hud.marker.opponent");
+  if (!opponent_tag.empty())
+    for (engine::Component* c : object().world().find_all(engine::type_of<vehicle::Car>()))
+      if (engine::GameObject& car = c->object(); &car != me && car.tag() == opponent_tag) place(slot++, car, "hud.marker.opponent");
   for (const auto& p : police) show(p, "hud.marker.police");
   show(target, "hud.marker.target");
-  if (engine::GameObject* p = player.get(); p && p->active_in_hierarchy())
-    show(player, "hud.marker.player." + std::to_string(hud::heading_frame(p->forward())));
+  if (me && me->active_in_hierarchy()) place(slot++, *me, "hud.marker.player." + std::to_string(hud::heading_frame(me->forward())));
   if (engine::Image* m = map.get())
     for (engine::GameObject* c : m->object().children())
       if (c->name().rfind("Marker", 0) == 0 && std::atoi(c->name().c_str() + 6) >= slot && c->active_self())
@@ -206,6 +212,7 @@ const engine::Registration<Minimap> minimap_type("Minimap", [](auto& t) {
   t.field("closed_roads", &Minimap::closed_roads);
   t.field("player", &Minimap::player);
   t.field("opponents", &Minimap::opponents);
+  t.field("opponent_tag", &Minimap::opponent_tag);
   t.field("police", &Minimap::police);
   t.field("target", &Minimap::target);
   t.field("margin", &Minimap::margin);
@@ -213,5 +220,6 @@ const engine::Registration<Minimap> minimap_type("Minimap", [](auto& t) {
   t.field("marker_size", &Minimap::marker_size);
   t.field("edge_inset", &Minimap::edge_inset);
   t.field("picture_size", &Minimap::picture_size);
+  t.property("road_count", &Minimap::road_count);
 });
 }  // namespace

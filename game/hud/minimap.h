@@ -6,7 +6,8 @@
 // way to a far target still shows.
 //
 // Roads come from code (set_roads, e.g. from the road network) or, in a scene, from `roads`:
-// objects whose children are the points of one road each.
+// objects whose children are the points of one road each. Markers name their objects, or, for
+// a HUD kept in its own file, come from the player's car and the cars with `opponent_tag`.
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ class Minimap : public engine::Component {
   engine::Ref<engine::Image> map;  // shows the roads; markers become its children
   std::vector<engine::Ref<engine::GameObject>> roads;
   bool closed_roads = false;  // each road in `roads` loops back to its first point
-  engine::Ref<engine::GameObject> player;
+  engine::Ref<engine::GameObject> player;  // unset: the car that takes the player's input
   std::vector<engine::Ref<engine::GameObject>> opponents;
+  std::string opponent_tag;  // cars with this tag show as opponents too (the scene's traffic)
   std::vector<engine::Ref<engine::GameObject>> police;
   engine::Ref<engine::GameObject> target;
   float margin = 20;       // metres round the roads
@@ -64,6 +66,7 @@ class Minimap : public engine::Component {
   // Replaces the roads (world XZ polylines) and redraws the map.
   void set_roads(std::vector<hud::Polyline> polylines);
   const hud::MapView& view() const { return view_; }
+  int road_count() const { return static_cast<int>(polylines_.size()); }
   const std::string& map_picture() const { return picture_; }
 
   void on_start() override;
