@@ -10,7 +10,9 @@
 #include "engine/base/log.h"
 #include "engine/bodies/physics_scene.h"
 #include "engine/bodies/rigidbody.h"
+#include "engine/gen/picture_registry.h"
 #include "game/city/district.h"
+#include "game/city/minimap_roads.h"
 #include "game/city/streets.h"
 #include "roads/network_library.h"
 #include "vehicle/ai_driver.h"
@@ -130,6 +132,33 @@ TEST_F(City, TheElevatedRoadsRailingsRunOnRoundItsBends) {
     }
   }
   EXPECT_GE(bends, 2);
+}
+
+TEST_F(City, TheHudsMinimapDrawsEveryRoadOfTheNetwork) {
+  auto net = roads::network("city");
+  auto* map = world().find_first<Minimap>();
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->map.get(), nullptr);
+  EXPECT_EQ(map->road_count(), static_cast<int>(net->roads().size()));
+  EXPECT_EQ(map->map->picture, map->map_picture());
+  auto picture = engine::gen::registered_picture(map->map_picture());
+  ASSERT_TRUE(picture);
+  const hud::RoadStyle style;
+  // Every road's middle is on the map and painted as road; the map's corner is not.
+  auto colour_at = [&](engine::Vec3 world_point) {
+    hud::MapPoint p = hud::project(map->view(), world_point, 0);
+    EXPECT_FALSE(p.clipped);
+    int x = std::clamp(static_cast<int>(p.uv.x * static_cast<float>(picture->width)), 0, picture->width - 1);
+    int y = std::clamp(static_cast<int>(p.uv.y * static_cast<float>(picture->height)), 0, picture->height - 1);
+    return picture->pixel(x, y);
+  };
+  for (const roads::Road& r : net->roads()) {
+    const uint8_t* px = colour_at((net->nodes()[r.from].position + net->nodes()[r.to].position) * 0.5f);
+    EXPECT_NEAR(px[0], style.road.r * 255, 3) << r.id;
+    EXPECT_NEAR(px[2], style.road.b * 255, 3) << r.id;
+  }
+  const uint8_t* corner = picture->pixel(0, 0);
+  EXPECT_NEAR(corner[0], style.ground.r * 255, 3);
 }
 
 TEST_F(City, SignalledJunctionsShowTheNetworksLights) {
