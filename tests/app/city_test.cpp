@@ -93,6 +93,36 @@ TEST_F(City, NoBuildingOrPropStandsOnALane) {
   EXPECT_EQ(blocked, 0);
 }
 
+TEST_F(City, TheCarsWaitingInTheCityStandOffTheLanesAndHold) {
+  auto net = roads::network("city");
+  ASSERT_NE(net, nullptr);
+  for (const char* path : {"/Cars/Car1", "/Cars/Car2", "/Cars/Car3"}) {
+    engine::GameObject* car = world().find_path(path);
+    ASSERT_NE(car, nullptr) << path;
+    auto* driving = car->get<vehicle::Car>();
+    ASSERT_NE(driving, nullptr) << path;
+    EXPECT_FALSE(driving->enabled()) << path << " would take the player's input";
+    EXPECT_FLOAT_EQ(car->get<engine::Rigidbody>()->get_drag(), 50) << path;
+    // Clear of every lane by a car's half width and a metre besides, whichever way it faces.
+    auto* box = car->get<engine::BoxCollider>();
+    float reach = 0.5f * std::max(box->size.x, box->size.z) + 1;
+    for (const engine::Vec3& p : lane_points(*net)) {
+      engine::Vec3 d = p - car->position();
+      ASSERT_GT(std::hypot(d.x, d.z), reach) << path << " stands on the lane at (" << p.x << ", " << p.z << ")";
+    }
+  }
+  // The racer and the police car wait switched off at their missions' starts.
+  engine::GameObject* racer = world().find_path("/Cars/aicarracing");
+  engine::GameObject* police = world().find_path("/Cars/caraiipolice");
+  ASSERT_NE(racer, nullptr);
+  ASSERT_NE(police, nullptr);
+  EXPECT_FALSE(racer->active_self());
+  EXPECT_FALSE(police->active_self());
+  EXPECT_LT((racer->position() - world().find_path("/Places/RaceOpponentStart")->position()).length(), 0.1f);
+  EXPECT_LT((police->position() - world().find_path("/Places/PoliceStart")->position()).length(), 0.1f);
+  EXPECT_EQ(&vehicle::player_car(world())->object(), world().find_path("/PlayerCar"));
+}
+
 TEST_F(City, EveryLaneHasGroundUnderIt) {
   auto net = roads::network("city");
   ASSERT_NE(net, nullptr);
