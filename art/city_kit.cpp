@@ -59,7 +59,7 @@ Mesh lumpy_sphere(float radius, uint32_t seed) {
 
 }  // namespace
 
-Mesh building(float width, float height, float depth, Color wall, int floors) {
+Mesh building(float width, float height, float depth, Color wall, int floors, bool far) {
   MeshBuilder b;
   floors = std::max(1, floors);
   const float hw = width / 2, hd = depth / 2;
@@ -119,6 +119,10 @@ Mesh building(float width, float height, float depth, Color wall, int floors) {
         uint32_t h = hash3(si, f, c) ^
                      hash3(static_cast<int>(width * 10), static_cast<int>(height * 10), static_cast<int>(depth));
         Color glass = h % 9 == 0 ? glass_lit : h % 3 == 0 ? glass_sky : glass_dark;
+        if (far) {
+          quad(uc - ww / 2, uc + ww / 2, wy0, wy1, glass, 0.01f);
+          continue;
+        }
         quad(uc - ww / 2 - 0.08f, uc + ww / 2 + 0.08f, wy0 - 0.08f, wy1 + 0.08f, frame, 0);
         quad(uc - ww / 2, uc + ww / 2, wy0, wy1, glass, 0.01f);
         quad(-0.04f + uc, 0.04f + uc, wy0, wy1, frame, 0.02f);  // mullion

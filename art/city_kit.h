@@ -8,8 +8,9 @@ namespace art {
 using engine::Color;
 using engine::gen::Mesh;
 
-// Door on the +Z face.
-Mesh building(float width, float height, float depth, Color wall, int floors);
+// Door on the +Z face. `far`: the same block for drawing far away, its windows bare panes without
+// frames, mullions or sills (each thinner than a pixel there, and most of the triangles).
+Mesh building(float width, float height, float depth, Color wall, int floors, bool far = false);
 // Straight road along Z, from -length/2 to +length/2, top at y = 0, with edge lines and a dashed
 // centre line; road_crossing is a square junction with zebra crossings on its four sides.
 Mesh road_piece(float length, float width);

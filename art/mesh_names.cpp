@@ -31,6 +31,7 @@ namespace art {
 
 namespace {
 
+using engine::gen::add_far_mesh;
 using engine::gen::add_mesh_kind;
 using engine::gen::colour_by_name;
 using engine::gen::name_parts;
@@ -93,6 +94,32 @@ std::optional<float> length_of(std::string_view name, float fallback) {
 
 Mesh default_person() { return person(); }
 
+std::optional<Mesh> parse_building(std::string_view name, bool far) {
+  int floors = 6;
+  Color wall{0.86f, 0.78f, 0.64f, 1};
+  float width = 12, depth = 12;
+  if (std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    auto parts = name_parts(name.substr(dot + 1), '.');
+    if (parts.size() == 3) {
+      auto footprint = sizes_in(parts[0]);
+      if (footprint.size() != 2 || footprint[0] > 200 || footprint[1] > 200) return std::nullopt;
+      width = footprint[0];
+      depth = footprint[1];
+      parts.erase(parts.begin());
+    }
+    if (parts.size() > 2) return std::nullopt;
+    auto f = sizes_in(parts[0], '\0');
+    if (f.size() != 1 || f[0] != static_cast<float>(static_cast<int>(f[0])) || f[0] > 60) return std::nullopt;
+    floors = static_cast<int>(f[0]);
+    if (parts.size() == 2) {
+      auto c = colour_by_name(parts[1]);
+      if (!c) return std::nullopt;
+      wall = *c;
+    }
+  }
+  return building(width, 3.2f * static_cast<float>(floors), depth, wall, floors, far);
+}
+
 const bool kMeshesAdded = [] {
   add_mesh_kind(
       "car",
@@ -107,30 +134,11 @@ const bool kMeshesAdded = [] {
     if (!c) return std::nullopt;
     return car(c->colour, c->style, false);
   });
-  add_mesh_kind("building", [](std::string_view name) -> std::optional<Mesh> {
-    int floors = 6;
-    Color wall{0.86f, 0.78f, 0.64f, 1};
-    float width = 12, depth = 12;
-    if (std::size_t dot = name.find('.'); dot != std::string_view::npos) {
-      auto parts = name_parts(name.substr(dot + 1), '.');
-      if (parts.size() == 3) {
-        auto footprint = sizes_in(parts[0]);
-        if (footprint.size() != 2 || footprint[0] > 200 || footprint[1] > 200) return std::nullopt;
-        width = footprint[0];
-        depth = footprint[1];
-        parts.erase(parts.begin());
-      }
-      if (parts.size() > 2) return std::nullopt;
-      auto f = sizes_in(parts[0], '\0');
-      if (f.size() != 1 || f[0] != static_cast<float>(static_cast<int>(f[0])) || f[0] > 60) return std::nullopt;
-      floors = static_cast<int>(f[0]);
-      if (parts.size() == 2) {
-        auto c = colour_by_name(parts[1]);
-        if (!c) return std::nullopt;
-        wall = *c;
-      }
-    }
-    return building(width, 3.2f * static_cast<float>(floors), depth, wall, floors);
+  add_mesh_kind("building", [](std::string_view name) { return parse_building(name, false); });
+  add_mesh_kind("building_far", [](std::string_view name) { return parse_building(name, true); });
+  // "building.16x14.4.cream" far away is "building_far.16x14.4.cream".
+  add_far_mesh("building", [](std::string_view name) -> std::optional<std::string> {
+    return "building_far" + std::string(name.substr(std::string_view("building").size()));
   });
   add_mesh_kind("house", [](std::string_view name) -> std::optional<Mesh> {
     auto parts = name_parts(name, '.');

@@ -99,6 +99,11 @@ using MeshMaker = std::function<std::optional<Mesh>(std::string_view name)>;
 using StandInMaker = std::function<std::optional<ShadowStandIn>(std::string_view name)>;
 void add_mesh_kind(std::string_view kind, MeshMaker make, StandInMaker stand_in = {});
 std::optional<ShadowStandIn> shadow_stand_in(std::string_view name);
+// A cheaper mesh to draw a kind with when it is far from the camera (detail smaller than a pixel
+// left out), by name; kinds without one are drawn as they are at every distance.
+using FarNamer = std::function<std::optional<std::string>(std::string_view name)>;
+void add_far_mesh(std::string_view kind, FarNamer far);
+std::optional<std::string> far_mesh_name(std::string_view name);
 // The parts of a name between `sep`s ("car.sedan.red" -> car, sedan, red; empty parts kept).
 std::vector<std::string_view> name_parts(std::string_view s, char sep = '.');
 // Positive decimal numbers split by `sep` ("2x0.5x4" -> {2, 0.5, 4}), each at most 10000 so a typo

@@ -33,7 +33,20 @@ const MeshKind* kind_of(std::string_view name) {
   return it == mesh_kinds().end() ? nullptr : &it->second;
 }
 
+std::map<std::string, FarNamer, std::less<>>& far_namers() {
+  static std::map<std::string, FarNamer, std::less<>> namers;
+  return namers;
+}
+
 }  // namespace
+
+void add_far_mesh(std::string_view kind, FarNamer far) { far_namers()[std::string(kind)] = std::move(far); }
+
+std::optional<std::string> far_mesh_name(std::string_view name) {
+  auto it = far_namers().find(name.substr(0, name.find('.')));
+  if (it == far_namers().end() || !it->second) return std::nullopt;
+  return it->second(name);
+}
 
 std::vector<std::string_view> name_parts(std::string_view s, char sep) {
   std::vector<std::string_view> out;

@@ -416,6 +416,16 @@ const SceneRenderer::ShadowProxy* SceneRenderer::shadow_proxy(const std::string&
   return &*slot;
 }
 
+const SceneRenderer::GpuMesh* SceneRenderer::far_mesh(const std::string& name) {
+  auto it = far_meshes_.find(name);
+  if (it != far_meshes_.end()) return it->second;
+  const GpuMesh* out = nullptr;
+  if (auto far = gen::far_mesh_name(name))
+    if (const GpuMesh& m = mesh(*far); m.ok) out = &m;
+  far_meshes_[name] = out;
+  return out;
+}
+
 void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj) {
   batches_.clear();
   shadow_batches_.clear();
@@ -444,7 +454,11 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
     float radius = m.radius * scale;
     Key key{item.color.a < 0.999f, &m, texture(item.picture)};
     float distance = (centre - eye).length();
-    if (distance - radius < fog_end && sphere_inside(view_planes, centre, radius)) seen[key].push_back({distance, &item});
+    if (distance - radius < fog_end && sphere_inside(view_planes, centre, radius)) {
+      // Distance to the nearest point of the bounds, so a long block switches when all of it is far.
+      const GpuMesh* far = distance - radius > far_mesh_distance_ ? far_mesh(item.mesh) : nullptr;
+      seen[far ? Key{std::get<0>(key), far, std::get<2>(key)} : key].push_back({distance, &item});
+    }
     if (light_view_proj && item.cast_shadows && sphere_inside(light_planes, centre, radius)) {
       if (const ShadowProxy* proxy = shadow_proxy(item.mesh)) {
         proxy_items_.push_back({proxy->body, "", item.model, item.color, true});

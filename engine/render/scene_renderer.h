@@ -89,6 +89,9 @@ class SceneRenderer {
   bool init(PictureLoader pictures);  // needs a current GL context; false when a shader fails
   void set_shadow_map_size(int pixels) { shadow_size_ = pixels; }
   void set_shadow_distance(float metres) { shadow_distance_ = metres; }
+  // Past this distance from the eye, meshes with a far version (engine::gen::far_mesh_name) are
+  // drawn with it; the shadow pass keeps the full mesh.
+  void set_far_mesh_distance(float metres) { far_mesh_distance_ = metres; }
   // Size of the water's mirror image against the screen's (0 turns it off: water then reflects
   // the sky alone).
   void set_reflection_scale(float scale) { reflection_scale_ = scale; }
@@ -131,6 +134,8 @@ class SceneRenderer {
     std::vector<std::pair<std::string, Mat4>> parts;
   };
   const ShadowProxy* shadow_proxy(const std::string& mesh_name);
+  // The far version of a mesh, or null when it has none.
+  const GpuMesh* far_mesh(const std::string& mesh_name);
   GLuint texture(const std::string& name);
   // Camera batches (what the view can see, near to far) and shadow batches (casters inside the
   // sun's box), both in one instance buffer.
@@ -155,6 +160,7 @@ class SceneRenderer {
   int shadow_size_ = 1024;
   int shadow_built_size_ = 0;
   float shadow_distance_ = 80;
+  float far_mesh_distance_ = 110;
   GLuint reflection_fbo_ = 0, reflection_texture_ = 0, reflection_depth_ = 0;
   int reflection_width_ = 0, reflection_height_ = 0;
   float reflection_scale_ = 0.5f;
@@ -170,6 +176,7 @@ class SceneRenderer {
   std::vector<Batch> batches_, shadow_batches_;
   std::vector<float> instance_data_;
   std::unordered_map<std::string, std::optional<ShadowProxy>> proxies_;
+  std::unordered_map<std::string, const GpuMesh*> far_meshes_;
   std::deque<DrawItem> proxy_items_;  // this frame's stand-ins (stable addresses)
 };
 

@@ -293,6 +293,31 @@ TEST_F(GlTest, CarsCastShadowsFromTheirBodyAndPlainWheels) {
   EXPECT_EQ(frame_stats().triangles, 1 + tris("car.taxi") + shadow);
 }
 
+TEST_F(GlTest, FarBuildingsAreDrawnWithTheirFarMesh) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  r.set_far_mesh_distance(100);
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  RenderScene s;
+  s.view.eye = {0, 2, 0};
+  s.environment.fog_density = 0;
+  const char* name = "building.16x14.4.cream";
+  auto tris = [](const std::string& n) { return static_cast<long long>(gen::mesh_by_name(n)->triangle_count()); };
+  auto far_name = gen::far_mesh_name(name);
+  ASSERT_TRUE(far_name.has_value());
+  ASSERT_LT(tris(*far_name), tris(name) / 2) << "the far block is much lighter";
+  auto drawn_at = [&](float z) {
+    s.items = {{name, "", Mat4::pose({0, 0, z}, {}, {1, 1, 1}), {1, 1, 1, 1}, false}};
+    frame_stats().reset();
+    r.render(s, w, h);
+    EXPECT_EQ(r.drawn_instances(), 1u) << z;
+    return frame_stats().triangles - 1;  // less the sky
+  };
+  EXPECT_EQ(drawn_at(60), tris(name)) << "near: every window frame and sill";
+  EXPECT_EQ(drawn_at(300), tris(*far_name));
+  EXPECT_EQ(drawn_at(100), tris(name)) << "still near while part of it is within the distance";
+}
+
 TEST_F(GlTest, UnknownMeshIsSkippedNotFatal) {
   SceneRenderer r;
   ASSERT_TRUE(r.init(test_pictures));
