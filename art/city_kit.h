@@ -27,7 +27,7 @@ namespace art {
 
 // More of the kit: houses with a pitched roof (ridge along X), low warehouses with a loading door
 // on +Z, the harbour's crane and containers, street furniture and the park's fountain.
-Mesh house(float width, float depth, int floors, Color wall, Color roof);
+Mesh house(float width, float depth, int floors, Color wall, Color roof, bool far = false);  // far: bare panes
 Mesh warehouse(float width, float depth, float height, Color wall);
 Mesh traffic_light();  // pole with an arm over the road (+Z) and a dark head; lamps are separate
 Mesh crane();          // about 32 m, jib along +Z

@@ -19,8 +19,9 @@ const Color kDarkMetal{0.14f, 0.15f, 0.17f, 1};
 const Color kGlass{0.2f, 0.3f, 0.42f, 1};
 const Color kStone{0.72f, 0.7f, 0.66f, 1};
 
-// Windows on the four walls of a box standing on the ground: one per bay per floor.
-void windows(MeshBuilder& b, float width, float depth, int floors, float floor_h, Color frame) {
+// Windows on the four walls of a box standing on the ground: one per bay per floor. `far`: the
+// pane alone, flat on the wall, for drawing far away.
+void windows(MeshBuilder& b, float width, float depth, int floors, float floor_h, Color frame, bool far) {
   for (int side = 0; side < 4; ++side) {
     bool along_x = side < 2;
     float len = along_x ? width : depth;
@@ -33,6 +34,13 @@ void windows(MeshBuilder& b, float width, float depth, int floors, float floor_h
         float y = floor_h * (static_cast<float>(f) + 0.55f);
         Vec3 c = along_x ? Vec3{u, y, sign * face} : Vec3{sign * face, y, u};
         Vec3 size = along_x ? Vec3{1.3f, 1.3f, 0.05f} : Vec3{0.05f, 1.3f, 1.3f};
+        if (far) {
+          Vec3 n = along_x ? Vec3{0, 0, sign} : Vec3{sign, 0, 0};
+          Vec3 t = cross(Vec3{0, 1, 0}, n) * 0.65f, up{0, 0.65f, 0};
+          Vec3 o = c + n * 0.045f;
+          b.flat_quad(o - t - up, o + t - up, o + t + up, o - t + up, kGlass, n);
+          continue;
+        }
         b.box(c, size + Vec3{along_x ? 0.2f : 0, 0.2f, along_x ? 0 : 0.2f}, frame);
         b.box(c + (along_x ? Vec3{0, 0, sign * 0.02f} : Vec3{sign * 0.02f, 0, 0}), size, kGlass);
       }
@@ -41,12 +49,12 @@ void windows(MeshBuilder& b, float width, float depth, int floors, float floor_h
 
 }  // namespace
 
-Mesh house(float width, float depth, int floors, Color wall, Color roof) {
+Mesh house(float width, float depth, int floors, Color wall, Color roof, bool far) {
   MeshBuilder b;
   floors = std::max(1, floors);
   const float fh = 3.0f, h = fh * static_cast<float>(floors);
   b.box({0, h / 2, 0}, {width, h, depth}, wall);
-  windows(b, width, depth, floors, fh, shade(wall, 0.6f));
+  windows(b, width, depth, floors, fh, shade(wall, 0.6f), far);
   // Pitched roof: a prism with the ridge along X, eaves overhanging a little.
   const float hw = width / 2 + 0.4f, hd = depth / 2 + 0.5f, rise = std::min(depth * 0.35f, 3.5f);
   b.flat_quad({-hw, h, -hd}, {hw, h, -hd}, {hw, h + rise, 0}, {-hw, h + rise, 0}, roof, {0, 1, -1});

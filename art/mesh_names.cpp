@@ -120,6 +120,18 @@ std::optional<Mesh> parse_building(std::string_view name, bool far) {
   return building(width, 3.2f * static_cast<float>(floors), depth, wall, floors, far);
 }
 
+std::optional<Mesh> parse_house(std::string_view name, bool far) {
+  auto parts = name_parts(name, '.');
+  if (parts.size() != 5) return std::nullopt;
+  auto footprint = sizes_in(parts[1]);
+  auto floors = sizes_in(parts[2], '\0');
+  auto wall = colour_by_name(parts[3]), roof = colour_by_name(parts[4]);
+  if (footprint.size() != 2 || footprint[0] > 60 || footprint[1] > 60 || floors.size() != 1 || floors[0] > 6 ||
+      floors[0] != static_cast<float>(static_cast<int>(floors[0])) || !wall || !roof)
+    return std::nullopt;
+  return house(footprint[0], footprint[1], static_cast<int>(floors[0]), *wall, *roof, far);
+}
+
 const bool kMeshesAdded = [] {
   add_mesh_kind(
       "car",
@@ -140,16 +152,10 @@ const bool kMeshesAdded = [] {
   add_far_mesh("building", [](std::string_view name) -> std::optional<std::string> {
     return "building_far" + std::string(name.substr(std::string_view("building").size()));
   });
-  add_mesh_kind("house", [](std::string_view name) -> std::optional<Mesh> {
-    auto parts = name_parts(name, '.');
-    if (parts.size() != 5) return std::nullopt;
-    auto footprint = sizes_in(parts[1]);
-    auto floors = sizes_in(parts[2], '\0');
-    auto wall = colour_by_name(parts[3]), roof = colour_by_name(parts[4]);
-    if (footprint.size() != 2 || footprint[0] > 60 || footprint[1] > 60 || floors.size() != 1 || floors[0] > 6 ||
-        floors[0] != static_cast<float>(static_cast<int>(floors[0])) || !wall || !roof)
-      return std::nullopt;
-    return house(footprint[0], footprint[1], static_cast<int>(floors[0]), *wall, *roof);
+  add_mesh_kind("house", [](std::string_view name) { return parse_house(name, false); });
+  add_mesh_kind("house_far", [](std::string_view name) { return parse_house(name, true); });
+  add_far_mesh("house", [](std::string_view name) -> std::optional<std::string> {
+    return "house_far" + std::string(name.substr(std::string_view("house").size()));
   });
   add_mesh_kind("warehouse", [](std::string_view name) -> std::optional<Mesh> {
     auto parts = name_parts(name, '.');

@@ -468,7 +468,9 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
           casting[{false, &mesh(part), white_texture_}].push_back({0, &proxy_items_.back()});
         }
       } else {
-        casting[key].push_back({0, &item});
+        // What the far mesh leaves out is finer than a shadow texel: cast with it at any distance.
+        const GpuMesh* plain = far_mesh(item.mesh);
+        casting[plain ? Key{false, plain, std::get<2>(key)} : key].push_back({0, &item});
       }
     }
   }

@@ -90,7 +90,7 @@ class SceneRenderer {
   void set_shadow_map_size(int pixels) { shadow_size_ = pixels; }
   void set_shadow_distance(float metres) { shadow_distance_ = metres; }
   // Past this distance from the eye, meshes with a far version (engine::gen::far_mesh_name) are
-  // drawn with it; the shadow pass keeps the full mesh.
+  // drawn with it; the shadow pass casts with it at any distance.
   void set_far_mesh_distance(float metres) { far_mesh_distance_ = metres; }
   // Size of the water's mirror image against the screen's (0 turns it off: water then reflects
   // the sky alone).

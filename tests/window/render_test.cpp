@@ -318,6 +318,23 @@ TEST_F(GlTest, FarBuildingsAreDrawnWithTheirFarMesh) {
   EXPECT_EQ(drawn_at(100), tris(name)) << "still near while part of it is within the distance";
 }
 
+TEST_F(GlTest, BuildingsCastShadowsWithTheirFarMesh) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  RenderScene s = box_scene(w, h).scene;
+  const std::string name = "house.10x8.2.cream.red";
+  s.items = {{name, "", Mat4::pose({0, 0, 0}, {}, {1, 1, 1}), {1, 1, 1, 1}, true}};
+  auto tris = [](const std::string& n) { return static_cast<long long>(gen::mesh_by_name(n)->triangle_count()); };
+  auto far_name = gen::far_mesh_name(name);
+  ASSERT_TRUE(far_name.has_value());
+  ASSERT_LT(tris(*far_name), tris(name));
+  frame_stats().reset();
+  r.render(s, w, h);
+  ASSERT_TRUE(r.shadow_redrawn());
+  EXPECT_EQ(frame_stats().triangles, 1 + tris(name) + tris(*far_name)) << "seen near in full, cast plain";
+}
+
 TEST_F(GlTest, UnknownMeshIsSkippedNotFatal) {
   SceneRenderer r;
   ASSERT_TRUE(r.init(test_pictures));
