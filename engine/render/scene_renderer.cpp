@@ -718,6 +718,20 @@ void SceneRenderer::ensure_reflection_target(int width, int height) {
 // The scene mirrored about the nearest visible water's level, drawn small into its own target:
 // the opaque batches the camera sees (what the mirror shows lies mostly in view) and the sky.
 // The near plane lies on the water, so nothing under it shows in the mirror.
+// How many of a batch's instances (near to far) stand close enough to show in the mirror. Past
+// kMirrorDistance the ripples and the haze leave little of them, and every instance drawn again
+// costs the software renderer its vertices a second time.
+std::size_t SceneRenderer::mirrored_count(const Batch& b, Vec3 eye) const {
+  const float reach = kMirrorDistance + b.mesh->radius;
+  std::size_t n = 0;
+  for (; n < b.count; ++n) {
+    const float* model = &instance_data_[(b.first + n) * kInstanceFloats];
+    Vec3 d{model[12] - eye.x, model[13] - eye.y, model[14] - eye.z};
+    if (dot(d, d) > reach * reach) break;
+  }
+  return n;
+}
+
 bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view, const Mat4& proj, int width, int height,
                                       Vec3 to_sun, Vec3 sun_color) {
   const Batch* water = nullptr;
@@ -766,10 +780,12 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
   GLint u_textured = glGetUniformLocation(mesh_program_, "u_textured");
   for (const Batch& b : batches_) {
     if (b.translucent || b.mesh->water) continue;
+    std::size_t count = b.mesh->radius < 100 ? mirrored_count(b, eye) : b.count;
+    if (count == 0) continue;
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glUniform1f(u_textured, b.texture != white_texture_ ? 1.0f : 0.0f);
     bind_instances(*b.mesh, b.first);
-    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   }
   glUniform1f(u_shadows_on, shadows_were);
   glFrontFace(GL_CCW);

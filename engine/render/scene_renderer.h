@@ -141,6 +141,8 @@ class SceneRenderer {
   // sun's box), both in one instance buffer.
   void build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj);
   void bind_instances(const GpuMesh& m, std::size_t first);
+  static constexpr float kMirrorDistance = 160;  // metres from the eye that the water mirrors
+  std::size_t mirrored_count(const Batch& b, Vec3 eye) const;
   void ensure_shadow_target();
   Mat4 shadow_matrix(const RenderScene& scene) const;
   bool water_ready();
