@@ -13,6 +13,7 @@
 #include "engine/base/log.h"
 #include "engine/gen/mesh.h"
 #include "engine/render/gl_util.h"
+#include "engine/render/vertex_pack.h"
 
 namespace engine::render {
 
@@ -320,20 +321,36 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
   glGenBuffers(1, &g.ebo);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(gen::Vertex)), m->vertices.data(),
-               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)),
-               m->indices.data(), GL_STATIC_DRAW);
-  const auto stride = static_cast<GLsizei>(sizeof(gen::Vertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, color)));
+  // Packed normals, byte colours and 16-bit indices where they fit: 28 bytes a vertex, not 48.
+  if (auto packed = pack_vertices(m->vertices)) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed->size() * sizeof(PackedVertex)), packed->data(),
+                 GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(PackedVertex));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, position)));
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, color)));
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(gen::Vertex)),
+                 m->vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(gen::Vertex));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, position)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, normal)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, uv)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gen::Vertex, color)));
+  }
+  for (GLuint a = 0; a <= 3; ++a) glEnableVertexAttribArray(a);
+  if (auto narrow = narrow_indices(m->indices, m->vertices.size())) {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow->size() * sizeof(std::uint16_t)),
+                 narrow->data(), GL_STATIC_DRAW);
+    g.index_type = GL_UNSIGNED_SHORT;
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)),
+                 m->indices.data(), GL_STATIC_DRAW);
+    g.index_type = GL_UNSIGNED_INT;
+  }
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
   for (GLuint a = 4; a <= 8; ++a) {
     glEnableVertexAttribArray(a);
@@ -622,7 +639,7 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
     uniform_mat(depth_program_, "u_light_view_proj", light_vp);
     for (const Batch& b : shadow_batches_) {
       bind_instances(*b.mesh, b.first);
-      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
@@ -682,7 +699,7 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
       glBindTexture(GL_TEXTURE_2D, b.texture);
       glUniform1f(u_textured, b.texture != white_texture_ ? 1.0f : 0.0f);
       bind_instances(*b.mesh, b.first);
-      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));
     }
     // Water after the other opaque meshes: what stands in it hides its pixels first.
     if (pass == 0) draw_water(scene, view_proj, to_sun, sun_color, width, height);
@@ -785,7 +802,7 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glUniform1f(u_textured, b.texture != white_texture_ ? 1.0f : 0.0f);
     bind_instances(*b.mesh, b.first);
-    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(count));
   }
   glUniform1f(u_shadows_on, shadows_were);
   glFrontFace(GL_CCW);
@@ -839,7 +856,7 @@ void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, 
   for (const Batch& b : batches_) {
     if (!b.mesh->water) continue;
     bind_instances(*b.mesh, b.first);
-    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));
   }
   glEnable(GL_CULL_FACE);
   glUseProgram(mesh_program_);

@@ -113,6 +113,7 @@ class SceneRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei index_count = 0;
+    GLenum index_type = 0;  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT
     Vec3 centre;       // bounding sphere in mesh space
     float radius = 0;
     bool water = false;
