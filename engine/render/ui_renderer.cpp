@@ -115,7 +115,6 @@ bool UiRenderer::init(const std::string& regular_font, const std::string& bold_f
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  picture_pixels_.assign(static_cast<std::size_t>(picture_atlas_size_) * picture_atlas_size_ * 4, 0);
   glGenTextures(1, &picture_texture_);
   glBindTexture(GL_TEXTURE_2D, picture_texture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture_atlas_size_, picture_atlas_size_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -188,15 +187,23 @@ const UiRenderer::Placed& UiRenderer::place(const std::string& name) {
     log::warning("ui: picture atlas full, '{}' not drawn", name);
     return p;
   }
-  // Copy with a border of repeated edge pixels so filtering never picks up a neighbour.
+  // Copy with a border of repeated edge pixels so filtering never picks up a neighbour. Straight
+  // into its place in the texture: the GL holds the atlas, a second copy here would double it.
+  int pw = w + 2 * kPicturePad, ph = h + 2 * kPicturePad;
+  std::vector<std::uint8_t> padded(static_cast<std::size_t>(pw) * ph * 4);
   for (int y = -kPicturePad; y < h + kPicturePad; ++y)
     for (int x = -kPicturePad; x < w + kPicturePad; ++x) {
       int sx = std::clamp(x, 0, w - 1), sy = std::clamp(y, 0, h - 1);
       const std::uint8_t* src = &pic->rgba[(static_cast<std::size_t>(sy) * w + sx) * 4];
-      std::uint8_t* dst =
-          &picture_pixels_[(static_cast<std::size_t>(pic_y_ + kPicturePad + y) * s + pic_x_ + kPicturePad + x) * 4];
+      std::uint8_t* dst = &padded[(static_cast<std::size_t>(y + kPicturePad) * pw + x + kPicturePad) * 4];
       std::copy(src, src + 4, dst);
     }
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, picture_texture_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, pic_x_, pic_y_, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   float inv = 1.0f / static_cast<float>(s);
   p.u0 = static_cast<float>(pic_x_ + kPicturePad) * inv;
   p.v0 = static_cast<float>(pic_y_ + kPicturePad) * inv;
@@ -207,7 +214,6 @@ const UiRenderer::Placed& UiRenderer::place(const std::string& name) {
   p.ok = true;
   pic_x_ += w + 2 * kPicturePad;
   pic_shelf_ = std::max(pic_shelf_, h + 2 * kPicturePad);
-  pictures_dirty_ = true;
   return p;
 }
 
@@ -425,12 +431,6 @@ void UiRenderer::end() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, glyphs_.atlas_size(), glyphs_.atlas_size(), GL_RED, GL_UNSIGNED_BYTE,
                     glyphs_.pixels().data());
     glyphs_.clear_dirty();
-  }
-  if (pictures_dirty_) {
-    glBindTexture(GL_TEXTURE_2D, picture_texture_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture_atlas_size_, picture_atlas_size_, GL_RGBA, GL_UNSIGNED_BYTE,
-                    picture_pixels_.data());
-    pictures_dirty_ = false;
   }
   glViewport(0, 0, width_, height_);
   glDisable(GL_DEPTH_TEST);

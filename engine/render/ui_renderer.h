@@ -110,9 +110,7 @@ class UiRenderer {
   int regular_ = -1, bold_ = -1;
   PictureLoader pictures_;
   int picture_atlas_size_ = 2048;
-  std::vector<std::uint8_t> picture_pixels_;
   int pic_x_ = 0, pic_y_ = 0, pic_shelf_ = 0;
-  bool pictures_dirty_ = false;
   std::unordered_map<std::string, Placed> placed_;
   std::vector<Vertex> vertices_;
 };
