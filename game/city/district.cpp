@@ -140,11 +140,11 @@ void CityDistrict::on_created() {
   // What the scene file already placed here (landmarks, an arena, a pond) keeps its ground: the
   // boxes of the colliders on and under the district's children.
   std::vector<std::pair<Vec3, Vec3>> taken;
-  std::vector<GameObject*> todo(object().children().begin(), object().children().end());
-  while (!todo.empty()) {
-    GameObject* o = todo.back();
-    todo.pop_back();
-    for (GameObject* c : o->children()) todo.push_back(c);
+  std::vector<GameObject*> below(object().children().begin(), object().children().end());
+  while (!below.empty()) {
+    GameObject* o = below.back();
+    below.pop_back();
+    for (GameObject* c : o->children()) below.push_back(c);
     if (auto* box = o->get<engine::BoxCollider>()) {
       Vec3 c = o->position() + box->center;
       Vec3 half = Vec3{std::fabs(box->size.x), 0, std::fabs(box->size.z)} * 0.5f + Vec3{2, 0, 2};

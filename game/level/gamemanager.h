@@ -131,5 +131,6 @@ class gamemanager : public engine::Component {
 
   void level_stop();
   void level_restart();
+  void switch_level_play(bool on);
   void disable_countdowns();
 };

@@ -129,43 +129,27 @@ void gamemanager::exitbtngame() {
 
 // --- level stop and restart, by level number in ascending order ---
 
-void gamemanager::level_stop() {
-  if (MainMenu::Levelno == 1) show(aicarracing, false);
-  if (MainMenu::Levelno == 4) {
-    enable_script<timesecond2>(lvl5, false);
-    show(gametime, false);
-  }
-  if (MainMenu::Levelno == 6) {
-    enable_script<timesecond2>(lvl7, false);
-    show(gametime, false);
-  }
-  if (MainMenu::Levelno == 7) {
-    const Obj* maps[] = {&mappolice, &mappolice1, &mappolice2, &mappolice3};
-    for (int c = 0; c <= 3; ++c)
-      if (carrnum == c) show(*maps[c], false);
-    show(caraiipolice, false);
-    enable_script<policetarget>(lvl8, false);
-    show(gametime, false);
-  }
-}
+void gamemanager::level_stop() { switch_level_play(false); }
+void gamemanager::level_restart() { switch_level_play(true); }
 
-void gamemanager::level_restart() {
-  if (MainMenu::Levelno == 1) show(aicarracing, true);
+// What pause stops and resume starts again: the level's opponent, countdown and its display.
+void gamemanager::switch_level_play(bool on) {
+  if (MainMenu::Levelno == 1) show(aicarracing, on);
   if (MainMenu::Levelno == 4) {
-    enable_script<timesecond2>(lvl5, true);
-    show(gametime, true);
+    enable_script<timesecond2>(lvl5, on);
+    show(gametime, on);
   }
   if (MainMenu::Levelno == 6) {
-    enable_script<timesecond2>(lvl7, true);
-    show(gametime, true);
+    enable_script<timesecond2>(lvl7, on);
+    show(gametime, on);
   }
   if (MainMenu::Levelno == 7) {
     const Obj* maps[] = {&mappolice, &mappolice1, &mappolice2, &mappolice3};
     for (int c = 0; c <= 3; ++c)
-      if (carrnum == c) show(*maps[c], true);
-    show(caraiipolice, true);
-    enable_script<policetarget>(lvl8, true);
-    show(gametime, true);
+      if (carrnum == c) show(*maps[c], on);
+    show(caraiipolice, on);
+    enable_script<policetarget>(lvl8, on);
+    show(gametime, on);
   }
 }
 
