@@ -9,7 +9,12 @@ void EventList::fire(const Value& dynamic) const {
   const std::vector<EventBinding> bound = bindings;
   const auto listeners = listeners_;
   for (const EventBinding& b : bound) {
-    if (b.component.id) {
+    if (b.by_type) {
+      World* world = World::current();
+      Component* c = world ? world->find_first(*b.by_type) : nullptr;
+      if (!c) continue;
+      if (const HandlerInfo* h = c->type().handler(b.handler)) h->call(*c, b.argument.is_none() ? dynamic : b.argument);
+    } else if (b.component.id) {
       Component* c = resolve_component(b.component.id);
       if (!c) continue;
       if (const HandlerInfo* h = c->type().handler(b.handler)) h->call(*c, b.argument.is_none() ? dynamic : b.argument);

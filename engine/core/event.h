@@ -1,7 +1,9 @@
 #pragma once
 // EventList: an ordered list of callbacks set in the scene (a target component's registered
 // handler with an optional argument, or an object's `SetActive`) plus listeners added at run time.
-// Firing calls them in order; a binding whose target is gone is skipped.
+// A binding may name its target by type instead ("@Type" in a scene file): firing then calls the
+// first such component of the running scene, so a prefab's buttons can reach a script that another
+// file of the scene holds. Firing calls them in order; a binding whose target is gone is skipped.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,11 +12,14 @@
 
 namespace engine {
 
+struct TypeInfo;
+
 struct EventBinding {
   ObjectHandle object;        // the target object (for `SetActive`, and the owner of `component`)
   ComponentHandle component;  // the target component, none for object handlers
   std::string handler;
   Value argument;
+  const TypeInfo* by_type = nullptr;  // set: the target is the scene's first component of this type
 };
 
 class EventList {

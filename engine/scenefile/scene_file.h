@@ -69,6 +69,7 @@ struct BindingDesc {
   std::optional<std::uint32_t> component;   // target component; none for object handlers
   std::string handler;
   Value argument;                           // none: the event's dynamic argument is passed
+  const TypeInfo* by_type = nullptr;        // "@Type" targets: found in the running scene when fired
 };
 
 struct EventDesc {

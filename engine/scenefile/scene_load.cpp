@@ -117,6 +117,10 @@ std::vector<GameObject*> build(World& world, const Scene& scene) {
     for (const EventDesc& e : c.events) {
       EventList* list = e.field->events(*made);
       for (const BindingDesc& b : e.bindings) {
+        if (b.by_type) {
+          list->bindings.push_back({ObjectHandle{}, ComponentHandle{}, b.handler, b.argument, b.by_type});
+          continue;
+        }
         ComponentHandle target{};
         if (b.component)
           if (Component* t = components[*b.component]) target.id = t->id();

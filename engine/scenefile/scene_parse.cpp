@@ -788,8 +788,8 @@ class Checker {
       each_entry(b, [&](std::string_view key, const YamlNode& k, std::uint32_t value) {
         const YamlNode& val = doc_[value];
         if (key == "target") {
-          if (val.type != NodeType::scalar || val.text.empty() || val.text[0] != '/') {
-            error(val, "'target' needs an object path like /Parent/Child, got {}", describe(val));
+          if (val.type != NodeType::scalar || val.text.empty() || (val.text[0] != '/' && val.text[0] != '@')) {
+            error(val, "'target' needs an object path like /Parent/Child or a type like @Type, got {}", describe(val));
             good = false;
           }
           pending.target = value;
@@ -920,6 +920,10 @@ class Checker {
   void resolve_binding(const PendingBinding& p) {
     const YamlNode& target = doc_[p.target];
     const YamlNode& handler = doc_[p.handler];
+    if (target.text[0] == '@') {
+      resolve_binding_by_type(p, target, handler);
+      return;
+    }
     auto object = find_object(target, target.text);
     if (!object) return;
     BindingDesc b;
@@ -973,6 +977,43 @@ class Checker {
       }
       const std::string what = fmt::format("the argument of {}", owner);
       auto v = convert(arg, argument, What(std::string_view(what)), single);
+      if (!v) return;
+      b.argument = std::move(*v);
+    }
+    scene_->components[p.component].events[p.slot].bindings.push_back(std::move(b));
+  }
+
+  // A binding to "@Type": the type and its handler are checked now, the component is found when
+  // the event fires (the running scene's first active one), so it may live in another file.
+  void resolve_binding_by_type(const PendingBinding& p, const YamlNode& target, const YamlNode& handler) {
+    const std::string type_name = target.text.substr(1);
+    const TypeInfo* type = TypeRegistry::get().find(type_name);
+    if (!type) {
+      error(target, "unknown type '{}'", type_name);
+      return;
+    }
+    if (p.component_type && doc_[p.component_type].text != type_name) {
+      error(doc_[p.component_type], "'component' repeats the target's type; '{}' is not '{}'",
+            doc_[p.component_type].text, type_name);
+      return;
+    }
+    const HandlerInfo* h = type->handler(handler.text);
+    if (!h) {
+      error(handler, "'{}' has no handler '{}'", type->name, handler.text);
+      return;
+    }
+    BindingDesc b;
+    b.handler = handler.text;
+    b.by_type = type;
+    if (p.argument) {
+      const YamlNode& arg = doc_[p.argument];
+      const std::string owner = fmt::format("handler '{}' of '{}'", handler.text, type->name);
+      if (h->argument == Kind::none) {
+        error(arg, "{} takes no argument", owner);
+        return;
+      }
+      const std::string what = fmt::format("the argument of {}", owner);
+      auto v = convert(arg, h->argument, What(std::string_view(what)), h->single);
       if (!v) return;
       b.argument = std::move(*v);
     }

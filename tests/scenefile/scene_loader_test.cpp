@@ -208,6 +208,49 @@ TEST_F(Content, PrefabsInsertTheirRootWithOverridesAndKeepTheirReferencesInside)
   EXPECT_GT(cache.parse_count(), parses);
 }
 
+TEST_F(Content, APrefabsButtonReachesAScriptOfAnotherFileByItsType) {
+  write("prefabs/button.yaml", R"(objects:
+  - name: Button
+    components:
+      - type: TestWidget
+        onClick: [{target: "@TestTarget", handler: say, arg: go}]
+)");
+  write("room.yaml", R"(objects:
+  - {prefab: prefabs/button.yaml}
+  - {name: Asleep, active: false, components: [{type: TestTarget, name: asleep}]}
+  - {name: Director, components: [{type: TestTarget, name: director}]}
+)");
+  sf::SceneCache cache(scenes());
+  std::vector<std::string> errors;
+  auto scene = cache.get("room.yaml", errors);
+  ASSERT_TRUE(scene) << testing::PrintToString(errors);
+  World world;
+  sf::build(world, *scene);
+  world.find_path("/Button")->get<Widget>()->onClick.fire();
+  EXPECT_EQ(world.find_path("/Director")->get<Target>()->calls, std::vector<std::string>{"say go"});
+  EXPECT_TRUE(world.find_path("/Asleep")->get<Target>()->calls.empty()) << "an inactive object's script is passed by";
+  world.find_path("/Director")->set_active(false);
+  world.find_path("/Button")->get<Widget>()->onClick.fire();  // nobody to call: skipped
+  EXPECT_EQ(world.find_path("/Director")->get<Target>()->calls.size(), 1u);
+
+  write("bad.yaml", R"(objects:
+  - name: Button
+    components:
+      - type: TestWidget
+        onClick:
+          - {target: "@Nope", handler: say}
+          - {target: "@TestTarget", handler: shout}
+          - {target: "@TestTarget", component: TestWidget, handler: say}
+)");
+  const std::string s = scenes().string();
+  EXPECT_EQ(sf::check_file(scenes() / "bad.yaml"),
+            (std::vector<std::string>{
+                s + "/bad.yaml:6:22: unknown type 'Nope'",
+                s + "/bad.yaml:7:46: 'TestTarget' has no handler 'shout'",
+                s + "/bad.yaml:8:48: 'component' repeats the target's type; 'TestWidget' is not 'TestTarget'",
+            }));
+}
+
 TEST_F(Content, BadPrefabsAreReportedAtTheEntry) {
   write("prefabs/loop.yaml", "objects:\n  - {prefab: prefabs/loop.yaml}\n");
   write("prefabs/two.yaml", "objects:\n  - name: A\n  - name: B\n");
