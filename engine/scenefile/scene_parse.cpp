@@ -228,11 +228,21 @@ struct fmt::formatter<engine::scenefile::What> : fmt::formatter<std::string_view
 namespace engine::scenefile {
 namespace {
 
-Value shift_placeholders(const Value& v, std::size_t objects, std::size_t components) {
+// Where a prefab's component number lands in the including scene: after `offset`, and past the
+// `extra` components its entry adds to the root for numbers from `split` on (the root's own come
+// first).
+struct ComponentShift {
+  std::size_t offset = 0, split = 0, extra = 0;
+  std::uint32_t operator()(std::uint32_t index) const {
+    return index + static_cast<std::uint32_t>(offset + (index >= split ? extra : 0));
+  }
+};
+
+Value shift_placeholders(const Value& v, std::size_t objects, const ComponentShift& components) {
   if (auto* h = v.get_if<ObjectHandle>())
     return h->id != Id{} ? ObjectHandle{Id{h->id.index + static_cast<std::uint32_t>(objects), 0}} : *h;
   if (auto* h = v.get_if<ComponentHandle>())
-    return h->id != Id{} ? ComponentHandle{Id{h->id.index + static_cast<std::uint32_t>(components), 0}} : *h;
+    return h->id != Id{} ? ComponentHandle{Id{components(h->id.index), 0}} : *h;
   if (auto* list = v.get_if<ValueList>()) {
     ValueList out;
     out.reserve(list->size());
@@ -506,7 +516,7 @@ class Checker {
     const YamlNode* components = nullptr;
     const YamlNode* children = nullptr;
     const YamlNode* prefab = nullptr;
-    const YamlNode* first_key = nullptr;
+    const YamlNode* children_key = nullptr;
     each_entry(n, [&](std::string_view key, const YamlNode& k, std::uint32_t vi) {
       const YamlNode& v = doc_[vi];
       if (key == "name") {
@@ -529,10 +539,9 @@ class Checker {
         if (auto s = numbers3(v, "'scale'", false)) given.scale = d.local.scale = *s;
       } else if (key == "components") {
         components = &v;
-        if (!first_key) first_key = &k;
       } else if (key == "children") {
         children = &v;
-        if (!first_key) first_key = &k;
+        children_key = &k;
       } else if (key == "prefab") {
         prefab = &v;
       } else {
@@ -541,8 +550,8 @@ class Checker {
       }
     });
     if (prefab) {
-      if (first_key) error(*first_key, "a prefab entry takes no components or children; put them in the prefab");
-      insert_prefab(*prefab, given, parent);
+      if (children) error(*children_key, "a prefab entry takes no children; put them in the prefab");
+      insert_prefab(*prefab, given, parent, components);
       return;
     }
     if (!given.name) error(n, "an object needs a name");
@@ -573,7 +582,10 @@ class Checker {
     }
   }
 
-  void insert_prefab(const YamlNode& entry, const Overrides& given, std::int32_t parent) {
+  // Inserts the prefab's objects under `parent`. Components given at the entry join the inserted
+  // root after its own; their references are this file's, so an including scene can wire the
+  // copy to its neighbours.
+  void insert_prefab(const YamlNode& entry, const Overrides& given, std::int32_t parent, const YamlNode* added) {
     auto file = text(entry, "'prefab'");
     if (!file) return;
     if (!prefabs_) {
@@ -615,8 +627,13 @@ class Checker {
       error(entry, "prefab '{}' must have exactly one root object, it has {}", *file, roots);
       return;
     }
+    if (added && added->type != NodeType::null && added->type != NodeType::sequence) {
+      error(*added, "'components' is a list, got {}", describe(*added));
+      added = nullptr;
+    }
     const std::size_t object_offset = scene_->objects.size();
     const std::size_t component_offset = scene_->components.size();
+    const std::uint32_t root_own = prefab->objects.front().component_count;
     for (std::size_t i = 0; i < prefab->objects.size(); ++i) {
       ObjectDesc o = prefab->objects[i];
       o.parent = i == 0 ? parent : o.parent + static_cast<std::int32_t>(object_offset);
@@ -624,25 +641,41 @@ class Checker {
       scene_->objects.push_back(std::move(o));
       broken_.push_back(false);
     }
-    ObjectDesc& root = scene_->objects[object_offset];
-    if (given.name) root.name = given.name->text;
-    if (given.tag) root.tag = *given.tag;
-    if (given.active) root.active = *given.active;
-    if (given.position) root.local.position = *given.position;
-    if (given.rotation) root.local.rotation = *given.rotation;
-    if (given.scale) root.local.scale = *given.scale;
-    for (const ComponentDesc& from : prefab->components) {
+    {
+      ObjectDesc& root = scene_->objects[object_offset];
+      if (given.name) root.name = given.name->text;
+      if (given.tag) root.tag = *given.tag;
+      if (given.active) root.active = *given.active;
+      if (given.position) root.local.position = *given.position;
+      if (given.rotation) root.local.rotation = *given.rotation;
+      if (given.scale) root.local.scale = *given.scale;
+    }
+    // Each item of the entry's list makes one component (a broken one fails the file).
+    const bool adds = added && added->type == NodeType::sequence && !added->items.empty();
+    ComponentShift shift{component_offset, root_own, adds ? added->items.size() : 0};
+    auto copy = [&](const ComponentDesc& from) {
       ComponentDesc c = from;
       c.object += static_cast<std::uint32_t>(object_offset);
       for (FieldDesc& f : c.fields)
-        if (f.has_references) f.value = shift_placeholders(f.value, object_offset, component_offset);
+        if (f.has_references) f.value = shift_placeholders(f.value, object_offset, shift);
       for (EventDesc& e : c.events)
         for (BindingDesc& b : e.bindings) {
           b.object += static_cast<std::uint32_t>(object_offset);
-          if (b.component) *b.component += static_cast<std::uint32_t>(component_offset);
+          if (b.component) *b.component = shift(*b.component);
         }
       scene_->components.push_back(std::move(c));
+    };
+    // The root's own components, the entry's, then those of the objects below the root.
+    const std::size_t count = prefab->components.size();
+    for (std::size_t i = 0; i < root_own && i < count; ++i) copy(prefab->components[i]);
+    if (adds) {
+      const auto root_index = static_cast<std::uint32_t>(object_offset);
+      for (std::uint32_t item : added->items) component(item, root_index);
+      scene_->objects[object_offset].component_count += static_cast<std::uint32_t>(shift.extra);
+      for (std::size_t i = object_offset + 1; i < scene_->objects.size(); ++i)
+        scene_->objects[i].first_component += static_cast<std::uint32_t>(shift.extra);
     }
+    for (std::size_t i = root_own; i < count; ++i) copy(prefab->components[i]);
   }
 
   // --- components

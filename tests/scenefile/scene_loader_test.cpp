@@ -251,6 +251,64 @@ TEST_F(Content, APrefabsButtonReachesAScriptOfAnotherFileByItsType) {
             }));
 }
 
+// Components at a prefab entry join the inserted root after its own and are wired in the
+// including file: to a neighbour of the copy and into the copy, while the prefab's own references,
+// a root component's reference to a component below the root included, stay inside each copy.
+TEST_F(Content, ComponentsAtAPrefabEntryJoinTheRootAndReachTheIncludingFile) {
+  write("prefabs/car.yaml", R"(objects:
+  - name: Car
+    components:
+      - {type: TestWidget, object: /Car/Wheel, target: /Car/Wheel}
+    children:
+      - name: Wheel
+        components: [{type: TestTarget, name: wheel}]
+)");
+  write("street.yaml", R"(objects:
+  - name: Garage
+    components: [{type: TestTarget, name: garage}]
+  - prefab: prefabs/car.yaml
+    name: Car1
+    components:
+      - {type: TestTarget, name: added}
+      - type: TestWidget
+        object: /Garage
+        target: /Car1/Wheel
+        targets: [/Garage, /Car1:TestTarget, /Car2/Wheel]
+        onClick: [{target: /Garage, component: TestTarget, handler: say, arg: "car1"}]
+  - {prefab: prefabs/car.yaml, name: Car2}
+)");
+  sf::SceneCache cache(scenes());
+  std::vector<std::string> errors;
+  auto scene = cache.get("street.yaml", errors);
+  ASSERT_TRUE(scene) << testing::PrintToString(errors);
+  World world;
+  sf::build(world, *scene);
+  GameObject* garage = world.find_path("/Garage");
+  GameObject* car1 = world.find_path("/Car1");
+  GameObject* car2 = world.find_path("/Car2");
+  ASSERT_TRUE(garage && car1 && car2);
+  ASSERT_EQ(car1->components().size(), 3u);
+  EXPECT_EQ(car1->components()[0]->type_name(), "TestWidget") << "the prefab's own come first";
+  EXPECT_EQ(car1->components()[1]->type_name(), "TestTarget");
+  EXPECT_EQ(car2->components().size(), 1u) << "the other copy is as the prefab has it";
+  for (GameObject* car : {car1, car2}) {
+    auto* own = static_cast<Widget*>(car->components()[0].get());
+    EXPECT_EQ(own->object.get(), car->child("Wheel")) << car->name();
+    EXPECT_EQ(own->target.get(), car->child("Wheel")->get<Target>()) << car->name();
+    EXPECT_EQ(car->child("Wheel")->get<Target>()->name, "wheel");
+  }
+  auto* added = static_cast<Widget*>(car1->components()[2].get());
+  EXPECT_EQ(added->object.get(), garage);
+  EXPECT_EQ(added->target.get(), car1->child("Wheel")->get<Target>());
+  ASSERT_EQ(added->targets.size(), 3u);
+  EXPECT_EQ(added->targets[0].get(), garage->get<Target>());
+  EXPECT_EQ(added->targets[1].get(), car1->get<Target>());
+  EXPECT_EQ(car1->get<Target>()->name, "added");
+  EXPECT_EQ(added->targets[2].get(), car2->child("Wheel")->get<Target>());
+  added->onClick.fire();
+  EXPECT_EQ(garage->get<Target>()->calls, std::vector<std::string>{"say car1"});
+}
+
 TEST_F(Content, BadPrefabsAreReportedAtTheEntry) {
   write("prefabs/loop.yaml", "objects:\n  - {prefab: prefabs/loop.yaml}\n");
   write("prefabs/two.yaml", "objects:\n  - name: A\n  - name: B\n");
@@ -260,7 +318,7 @@ TEST_F(Content, BadPrefabsAreReportedAtTheEntry) {
   - {prefab: prefabs/two.yaml}
   - {prefab: prefabs/broken.yaml}
   - {prefab: prefabs/missing.yaml}
-  - {prefab: prefabs/two.yaml, components: []}
+  - {prefab: prefabs/two.yaml, children: []}
 )");
   const std::string s = scenes().string();
   EXPECT_EQ(sf::check_file(scenes() / "uses.yaml"),
@@ -274,7 +332,7 @@ TEST_F(Content, BadPrefabsAreReportedAtTheEntry) {
                 s + "/uses.yaml:5:14: prefab 'prefabs/missing.yaml' cannot be used:",
                 "  " + s + "/prefabs/missing.yaml: cannot be read (No such file or directory)",
                 s + "/uses.yaml:6:14: prefab 'prefabs/two.yaml' must have exactly one root object, it has 2",
-                s + "/uses.yaml:6:32: a prefab entry takes no components or children; put them in the prefab",
+                s + "/uses.yaml:6:32: a prefab entry takes no children; put them in the prefab",
             }));
   std::vector<std::string> errors;
   EXPECT_FALSE(sf::parse("objects:\n  - {prefab: prefabs/two.yaml}\n", "text.yaml", errors));
