@@ -120,7 +120,8 @@ TEST_F(City, TheCarsWaitingInTheCityStandOffTheLanesAndHold) {
   EXPECT_FALSE(police->active_self());
   EXPECT_LT((racer->position() - world().find_path("/Places/RaceOpponentStart")->position()).length(), 0.1f);
   EXPECT_LT((police->position() - world().find_path("/Places/PoliceStart")->position()).length(), 0.1f);
-  EXPECT_EQ(&vehicle::player_car(world())->object(), world().find_path("/PlayerCar"));
+  // Free roam starts on foot: no car takes the player's input until one is boarded.
+  EXPECT_EQ(vehicle::player_car(world()), nullptr);
 }
 
 TEST_F(City, EveryLaneHasGroundUnderIt) {
@@ -166,6 +167,9 @@ TEST_F(City, TheElevatedRoadsRailingsRunOnRoundItsBends) {
 
 TEST_F(City, TheHudsMinimapDrawsEveryRoadOfTheNetwork) {
   auto net = roads::network("city");
+  // The HUD is the in-play interface, hidden while the intro runs; shown, its map gets the roads.
+  world().find_path("/Play")->set_active(true);
+  world().frame(1.0 / 60);
   auto* map = world().find_first<Minimap>();
   ASSERT_NE(map, nullptr);
   ASSERT_NE(map->map.get(), nullptr);
