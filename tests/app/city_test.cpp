@@ -215,9 +215,13 @@ TEST_F(City, SignalledJunctionsShowTheNetworksLights) {
 }
 
 TEST_F(City, ACarHandedTheNarrowRouteDrivesOverTheElevatedRoad) {
-  // Car 0 on the autopilot: the city's own traffic picks routes of its own.
+  // Car 0 on the autopilot: the city's own traffic picks routes of its own. The scene parks it
+  // (its Car off, a drag of 50) until someone takes it, as the director does here.
   engine::GameObject* taxi = world().find_path("/PlayerCar");
   ASSERT_NE(taxi, nullptr);
+  taxi->set_active(true);
+  taxi->get<vehicle::Car>()->set_enabled(true);
+  taxi->get<engine::Rigidbody>()->set_drag(0.01f);
   auto* ai = taxi->add<vehicle::AiDriver>();
   ai->network = "city";
   ai->road_route = "narrow";

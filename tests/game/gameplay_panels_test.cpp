@@ -13,6 +13,8 @@
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/scenefile/scene_file.h"
+#include "game/frontend/main_menu.h"
+#include "game/level/gamemanager.h"
 #include "game_world.h"
 
 namespace {
@@ -33,6 +35,10 @@ const std::set<std::string> kWholeScreen = {
 
 class GameplayPanels : public GameWorld {
  protected:
+  void TearDown() override {
+    MainMenu::Levelno = 0;
+    GameWorld::TearDown();
+  }
   void SetUp() override {
     GameWorld::SetUp();
     std::vector<std::string> errors;
@@ -43,8 +49,10 @@ class GameplayPanels : public GameWorld {
     world.set_scene_file_loader(engine::scenefile::make_loader(content / "scenes"));
     auto gameplay = std::find_if(order->begin(), order->end(), [](auto& s) { return s.name == "Gameplay"; });
     ASSERT_NE(gameplay, order->end());
+    // The checkpoint run: its intro hands the car over after 4 s with the HUD and controls up.
+    MainMenu::Levelno = 4;
     world.load_now(static_cast<int>(gameplay - order->begin()));
-    frames(2);
+    advance(4.5);
     panels = world.find_path("/Panels");
     ASSERT_TRUE(panels);
   }
@@ -64,13 +72,28 @@ class GameplayPanels : public GameWorld {
 };
 
 TEST_F(GameplayPanels, WholeScreenPanelsCoverTheControlsAndTheOthersLeaveThemFree) {
-  std::vector<GameObject*> controls = controls_behind();
-  ASSERT_FALSE(controls.empty()) << "the HUD and the driving controls are up";
+  std::vector<GameObject*> driving = controls_behind();
+  ASSERT_FALSE(driving.empty()) << "the HUD and the driving controls are up";
+  // The door prompts come up only on foot: they are held against the walking controls.
+  gamemanager* director = gamemanager::inst.get();
+  ASSERT_TRUE(director);
+  director->playbtn->set_active(false);
+  director->personcontrol->set_active(true);
+  const std::vector<GameObject*> walking = controls_behind();
+  ASSERT_FALSE(walking.empty()) << "the walking controls are up";
+  director->personcontrol->set_active(false);
+  director->playbtn->set_active(true);
   std::set<std::string> met;
   const engine::Vec2 screens[] = {{1280, 720}, {2520, 1080}};
   for (GameObject* panel : panels->children()) {
     ASSERT_FALSE(panel->active_self()) << panel->path() << " is up when the scene starts";
     const bool whole_screen = kWholeScreen.contains(panel->name());
+    const bool on_foot = panel->name().starts_with("door");
+    const std::vector<GameObject*>& controls = on_foot ? walking : driving;
+    if (on_foot) {
+      director->playbtn->set_active(false);
+      director->personcontrol->set_active(true);
+    }
     if (whole_screen) met.insert(panel->name());
     panel->set_active(true);
     for (engine::Vec2 screen : screens) {
@@ -87,6 +110,10 @@ TEST_F(GameplayPanels, WholeScreenPanelsCoverTheControlsAndTheOthersLeaveThemFre
     }
     world.screen_size = {1280, 720};
     panel->set_active(false);
+    if (on_foot) {
+      director->personcontrol->set_active(false);
+      director->playbtn->set_active(true);
+    }
   }
   EXPECT_EQ(met, kWholeScreen) << "every whole-screen panel is in the scene";
 }
