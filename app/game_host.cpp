@@ -8,6 +8,7 @@
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/window/audio_device.h"
+#include "game/core/player_settings.h"
 #include "roads/network_library.h"
 
 namespace app {
@@ -46,6 +47,8 @@ GameHost::GameHost(HostSettings settings, std::unique_ptr<engine::Platform> plat
   hooks.drive = [this](const engine::DriveInput& input) {
     engine::input_sources(world_).set_drive(engine::InputSources::console, input);
   };
+  // The player's settings hold from the first scene on, in every scene of the run.
+  player_settings::apply_all();
   if (!settings_.content_dir.empty()) {
     // Audio sources name the generated sounds; their lengths give headless runs the same timing.
     engine::window::register_generated_clips();
@@ -77,6 +80,7 @@ bool GameHost::boot() {
     engine::log::error("nothing to boot: the build order is empty");
     return false;
   }
+  player_settings::apply_all();
   const auto serial = world_.load_serial();
   world_.load_now(0);
   return world_.load_serial() != serial;

@@ -35,24 +35,30 @@ void show(const engine::Ref<engine::GameObject>& group, bool on) {
 }  // namespace
 
 float DrivingControls::steering() const {
-  switch (settings().input_mode) {
+  const Settings& feel = settings();
+  const float dead = feel.steer_dead_zone >= 0 ? std::min(feel.steer_dead_zone, 0.9f) : dead_zone;
+  auto felt = [&](float v) {
+    const float gain = std::isfinite(feel.steer_sensitivity) ? std::max(0.0f, feel.steer_sensitivity) : 1.0f;
+    return std::clamp(shaped(v, dead) * gain, -1.0f, 1.0f);
+  };
+  switch (feel.input_mode) {
     case InputMode::touch_buttons:
       return (held(right) ? 1.0f : 0.0f) - (held(left) ? 1.0f : 0.0f);
     case InputMode::tilt: {
       engine::InputSources& feed = engine::input_sources(object().world());
-      if (feed.tilt) return shaped(*feed.tilt / std::max(0.05f, tilt_full), dead_zone);
-      if (feed.pointer_x) return shaped((*feed.pointer_x - 0.5f) * 2, dead_zone);
-      return shaped(from_slider(tilt), dead_zone);
+      if (feed.tilt) return felt(*feed.tilt / std::max(0.05f, tilt_full));
+      if (feed.pointer_x) return felt((*feed.pointer_x - 0.5f) * 2);
+      return felt(from_slider(tilt));
     }
     case InputMode::steering_wheel:
-      return shaped(from_slider(wheel), dead_zone);
+      return felt(from_slider(wheel));
   }
   return 0;
 }
 
 engine::DriveInput DrivingControls::input() const {
   engine::DriveInput in;
-  in.throttle = held(gas) ? 1.0f : 0.0f;
+  in.throttle = held(gas) || (settings().auto_throttle && !held(brake)) ? 1.0f : 0.0f;
   in.brake = held(brake) ? 1.0f : 0.0f;
   in.handbrake = held(handbrake);
   in.steer = steering();

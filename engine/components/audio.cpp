@@ -21,6 +21,11 @@ const Registration<AudioSource> audio_source_type("AudioSource", [](auto& t) {
   t.field("pitch", &AudioSource::pitch);
   t.field("spatial", &AudioSource::spatial);
   t.field("full_gain_range", &AudioSource::full_gain_range);
+  t.field("bus", &AudioSource::bus).check([](const Value& v) -> std::string {
+    const auto* s = v.get_if<std::string>();
+    if (s && bus_named(*s)) return {};
+    return "must be \"effects\", \"music\", \"engine\" or \"none\", not " + v.to_string();
+  });
   t.property("playing", &AudioSource::is_playing);
   t.property("gain", &AudioSource::gain);
   t.handler("play", &AudioSource::play);
@@ -77,10 +82,30 @@ AudioOutput* audio_output(const World& world) {
   return it == outputs().end() ? nullptr : it->second;
 }
 
+namespace {
+float bus_volumes[4] = {1, 1, 1, 1};
+}
+
+float bus_volume(AudioBus bus) { return bus_volumes[static_cast<int>(bus)]; }
+
+void set_bus_volume(AudioBus bus, float volume) {
+  if (bus == AudioBus::none) return;
+  bus_volumes[static_cast<int>(bus)] = std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+std::optional<AudioBus> bus_named(std::string_view name) {
+  if (name == "effects") return AudioBus::effects;
+  if (name == "music") return AudioBus::music;
+  if (name == "engine") return AudioBus::engine;
+  if (name == "none") return AudioBus::none;
+  return std::nullopt;
+}
+
 float AudioSource::gain() const {
   if (mute || std::isnan(volume)) return 0;
   const double master = object().world().master_volume;
-  return static_cast<float>(std::clamp(static_cast<double>(volume), 0.0, 1.0) * std::clamp(master, 0.0, 1.0));
+  const double on_bus = bus_volume(bus_named(bus).value_or(AudioBus::effects));
+  return static_cast<float>(std::clamp(static_cast<double>(volume), 0.0, 1.0) * on_bus * std::clamp(master, 0.0, 1.0));
 }
 
 float AudioSource::clamped_pitch() const {

@@ -3,7 +3,11 @@
 // clip plays for its length in real seconds and then stops; a device, when one is plugged in as an
 // AudioOutput, is told when voices start and stop and when their gain changes.
 //
-// Gain of a source = volume x World::master_volume (0 when muted).
+// Gain of a source = volume x its bus's volume x World::master_volume (0 when muted).
+//
+// Buses: every source plays on one (`bus`: "effects", the default, "music", "engine", or "none"
+// for a source whose volume a slider sets directly); the player's sound settings set the bus
+// volumes, which hold for the whole run.
 //
 // A `spatial` source sits at its object's position: the device pans it and lets it fade with
 // distance from the listener (the active camera). Others play on the listener, as menus and music
@@ -58,6 +62,13 @@ class AudioOutput {
   virtual void voice_position(std::uint64_t /*voice_id*/, Vec3 /*position*/) {}
 };
 
+enum class AudioBus { effects = 0, music = 1, engine = 2, none = 3 };
+// 0..1, 1 until set; `none` is always 1.
+float bus_volume(AudioBus bus);
+void set_bus_volume(AudioBus bus, float volume);
+// "effects", "music", "engine", "none"; nullopt for any other name.
+std::optional<AudioBus> bus_named(std::string_view name);
+
 // The world's device; null (headless) plays silently with the same timing.
 void set_audio_output(World& world, AudioOutput* output);
 AudioOutput* audio_output(const World& world);
@@ -72,6 +83,7 @@ class AudioSource : public Component {
   float pitch = 1;       // playback rate, clamped to 0.25..4
   bool spatial = false;  // placed at the object, heard from the listener
   float full_gain_range = 8;  // metres: nearer than this a spatial source plays at full gain
+  std::string bus = "effects";  // see AudioBus
 
   // Plays `clip` from the start (again, if it was playing). Only a source that is enabled on an
   // active object plays.

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "engine/base/log.h"
 #include "engine/components/camera.h"
 #include "engine/components/input_sources.h"
+#include "engine/components/key_bindings.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/gen/font.h"
@@ -114,7 +116,16 @@ void Session::draw_frame() {
   glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (collect_scene(world_, scene_)) scene_renderer_.render(scene_, w, h);
+  if (collect_scene(world_, scene_)) {
+    apply_graphics(scene_);
+    const float clear[3] = {bg.r, bg.g, bg.b};
+    if (scaled_view_.begin(w, h, graphics_settings().render_scale, clear)) {
+      scene_renderer_.render(scene_, scaled_view_.width(), scaled_view_.height());
+      scaled_view_.end(w, h);
+    } else {
+      scene_renderer_.render(scene_, w, h);
+    }
+  }
   ui_.begin(w, h);
   draw_ui(world_, ui_, world_.time().real);
   if (overlay_) draw_overlay();
@@ -126,10 +137,45 @@ void Session::draw_frame() {
   report_.casters = scene_renderer_.shadow_instances();
 }
 
+void Session::apply_graphics(render::RenderScene& scene) {
+  const GraphicsSettings& g = graphics_settings();
+  if (scene.sun && !g.shadows) scene.sun->shadows = false;
+  scene_renderer_.set_shadow_distance(g.shadow_distance);
+  scene_renderer_.set_reflection_scale(g.mirror ? 0.5f : 0.0f);
+  if (g.draw_distance > 0 && g.draw_distance < scene.view.far_z) {
+    scene.view.far_z = std::max(scene.view.near_z + 1, g.draw_distance);
+    scene.environment.fog_density = fog_density_for(scene.view.far_z, scene.environment.fog_density);
+  }
+}
+
+void Session::apply_window_settings() {
+  const bool want = graphics_settings().fullscreen;
+  if (fullscreen_applied_ != want) {
+    if (window_.fullscreen() != want) window_.set_fullscreen(want);
+    fullscreen_applied_ = want;
+  }
+}
+
+void Session::pace_frame() {
+  const int cap = graphics_settings().fps_cap;
+  auto now = std::chrono::steady_clock::now();
+  if (cap <= 0) {
+    paced_until_ = now;
+    return;
+  }
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / cap));
+  // A frame that ran late starts the count again rather than rushing the next ones.
+  if (paced_until_ + period < now) paced_until_ = now;
+  else paced_until_ += period;
+  if (paced_until_ > now) std::this_thread::sleep_until(paced_until_);
+}
+
 void Session::render() {
+  apply_window_settings();
   update_screen_size();
   draw_frame();
   window_.swap();
+  pace_frame();
   if (audio_) {
     audio_->update(world_.master_volume);
     if (engine::Camera* eye = engine::Camera::active(world_)) audio_->place_listener(eye->object().position(), eye->object().rotation());
@@ -222,6 +268,7 @@ void Session::handle_event(const SDL_Event& e) {
         mouse_down_ = false;
         fingers_.clear();
         keys_ = {};
+        bound_keys_ = {};
         world_.notify_focus(false);
       }
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) world_.quit();
@@ -273,6 +320,7 @@ void Session::handle_event(const SDL_Event& e) {
       if (InputField* f = ui::focused_input(world_)) f->insert_text(e.text.text);
       break;
     case SDL_KEYDOWN:
+      if (capture_key(e)) break;
       key_down(e);
       [[fallthrough]];
     case SDL_KEYUP: {
@@ -280,17 +328,21 @@ void Session::handle_event(const SDL_Event& e) {
       // Driving keys do not drive while the player types.
       if (down && ui::focused_input(world_)) break;
       switch (e.key.keysym.scancode) {
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_W: keys_.up = down; break;
-        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: keys_.down = down; break;
-        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: keys_.left = down; break;
-        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: keys_.right = down; break;
-        case SDL_SCANCODE_SPACE: keys_.space = down; break;
-        case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: keys_.shift = down; break;
+        case SDL_SCANCODE_UP: keys_.up = down; break;
+        case SDL_SCANCODE_DOWN: keys_.down = down; break;
+        case SDL_SCANCODE_LEFT: keys_.left = down; break;
+        case SDL_SCANCODE_RIGHT: keys_.right = down; break;
+        case SDL_SCANCODE_RSHIFT: keys_.shift = down; break;
         default: break;
       }
+      set_bound_key(SDL_GetScancodeName(e.key.keysym.scancode), down);
       break;
     }
+    case SDL_CONTROLLERAXISMOTION:
+      capture_pad(e);
+      break;
     case SDL_CONTROLLERBUTTONDOWN:
+      if (capture_pad(e)) break;
       // The pad's B and Back buttons work as Esc does.
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) back();
       break;
@@ -354,21 +406,81 @@ void Session::back() {
     click_back_button(world_);
 }
 
+bool Session::capture_key(const SDL_Event& e) {
+  BindingCapture& capture = binding_capture();
+  if (!capture.listening || e.key.repeat) return false;
+  SDL_Keycode k = e.key.keysym.sym;
+  // F-keys keep their own jobs (fullscreen, overlay, screenshot).
+  if (k == SDLK_F3 || k == SDLK_F11 || k == SDLK_F12) return false;
+  capture.listening = false;
+  if (k != SDLK_ESCAPE && k != SDLK_AC_BACK) capture.key = SDL_GetScancodeName(e.key.keysym.scancode);
+  return true;
+}
+
+bool Session::capture_pad(const SDL_Event& e) {
+  BindingCapture& capture = binding_capture();
+  if (!capture.listening) return false;
+  if (e.type == SDL_CONTROLLERAXISMOTION) {
+    const auto axis = static_cast<SDL_GameControllerAxis>(e.caxis.axis);
+    if ((axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) || e.caxis.value < 16000)
+      return false;
+    capture.listening = false;
+    capture.pad = SDL_GameControllerGetStringForAxis(axis);
+    return true;
+  }
+  const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+  capture.listening = false;
+  if (const char* name = SDL_GameControllerGetStringForButton(button); name && bindable_pad_control(name))
+    capture.pad = name;
+  return true;
+}
+
+void Session::set_bound_key(const char* scancode_name, bool down) {
+  const KeyBindings& b = key_bindings();
+  const std::string name = scancode_name ? scancode_name : "";
+  if (name.empty()) return;
+  if (b.key(DriveAction::accelerate) == name) bound_keys_.up = down;
+  if (b.key(DriveAction::brake) == name) bound_keys_.down = down;
+  if (b.key(DriveAction::steer_left) == name) bound_keys_.left = down;
+  if (b.key(DriveAction::steer_right) == name) bound_keys_.right = down;
+  if (b.key(DriveAction::handbrake) == name) bound_keys_.space = down;
+  if (b.key(DriveAction::run) == name) bound_keys_.shift = down;
+}
+
 void Session::update_drive() {
+  const KeyBindings& bindings = key_bindings();
   DrivePad pad;
   for (SDL_GameController* p : platform_.gamepads()) {
     auto axis = [&](SDL_GameControllerAxis a) { return static_cast<float>(SDL_GameControllerGetAxis(p, a)) / 32767.0f; };
+    // A bound control's travel, 0..1: a trigger's axis or a button.
+    auto control = [&](DriveAction a) -> float {
+      const std::string& name = bindings.pad_control(a);
+      if (name.empty()) return 0;
+      SDL_GameControllerAxis ax = SDL_GameControllerGetAxisFromString(name.c_str());
+      if (ax == SDL_CONTROLLER_AXIS_TRIGGERLEFT || ax == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) return std::max(0.0f, axis(ax));
+      SDL_GameControllerButton bt = SDL_GameControllerGetButtonFromString(name.c_str());
+      return bt != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(p, bt) ? 1.0f : 0.0f;
+    };
     pad.connected = true;
-    if (std::fabs(axis(SDL_CONTROLLER_AXIS_LEFTX)) > std::fabs(pad.left_x)) pad.left_x = axis(SDL_CONTROLLER_AXIS_LEFTX);
+    float steer_buttons = control(DriveAction::steer_right) - control(DriveAction::steer_left);
+    float stick_x = axis(SDL_CONTROLLER_AXIS_LEFTX);
+    float x = std::fabs(steer_buttons) > std::fabs(stick_x) ? steer_buttons : stick_x;
+    if (std::fabs(x) > std::fabs(pad.left_x)) pad.left_x = x;
     if (std::fabs(axis(SDL_CONTROLLER_AXIS_LEFTY)) > std::fabs(pad.left_y)) pad.left_y = axis(SDL_CONTROLLER_AXIS_LEFTY);
-    pad.stick_click = pad.stick_click || SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_LEFTSTICK);
-    pad.right_trigger = std::max(pad.right_trigger, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    pad.left_trigger = std::max(pad.left_trigger, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    pad.handbrake_button = pad.handbrake_button || SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_A) ||
-                           SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    pad.stick_click = pad.stick_click || control(DriveAction::run) > 0.5f;
+    pad.right_trigger = std::max(pad.right_trigger, control(DriveAction::accelerate));
+    pad.left_trigger = std::max(pad.left_trigger, control(DriveAction::brake));
+    pad.handbrake_button = pad.handbrake_button || control(DriveAction::handbrake) > 0.5f;
   }
-  DriveInput next = drive_from_keys_and_pad(keys_, pad);
-  WalkInput walk = walk_from_keys_and_pad(keys_, pad);
+  DriveKeys keys = keys_;
+  keys.up = keys.up || bound_keys_.up;
+  keys.down = keys.down || bound_keys_.down;
+  keys.left = keys.left || bound_keys_.left;
+  keys.right = keys.right || bound_keys_.right;
+  keys.space = keys.space || bound_keys_.space;
+  keys.shift = keys.shift || bound_keys_.shift;
+  DriveInput next = drive_from_keys_and_pad(keys, pad);
+  WalkInput walk = walk_from_keys_and_pad(keys, pad);
   if (next != drive_) {
     drive_ = next;
     input_sources(world_).set_drive(InputSources::keys_and_pad, drive_);

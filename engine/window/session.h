@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -16,7 +17,9 @@ typedef struct _SDL_Sensor SDL_Sensor;
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/window/audio_device.h"
+#include "engine/core/graphics_settings.h"
 #include "engine/window/keys_and_pad.h"
+#include "engine/window/scaled_view.h"
 #include "engine/window/window.h"
 #include "engine/window/window_platform.h"
 
@@ -78,6 +81,14 @@ class Session : public System {
  private:
   void update_screen_size();
   void update_drive();
+  // The player's graphics settings: on the frame about to be drawn, the window, the frame pace.
+  void apply_graphics(render::RenderScene& scene);
+  void apply_window_settings();
+  void pace_frame();
+  // A key or pad control for the rebinding screen; true when it was taken.
+  bool capture_key(const SDL_Event& e);
+  bool capture_pad(const SDL_Event& e);
+  void set_bound_key(const char* scancode_name, bool down);
   void update_text_input();
   void key_down(const SDL_Event& e);
   void back();
@@ -95,7 +106,11 @@ class Session : public System {
   std::unique_ptr<AudioDevice> audio_;
   bool ready_ = false;
 
-  DriveKeys keys_;
+  DriveKeys keys_;       // the arrow keys and Shift, which always drive
+  DriveKeys bound_keys_;  // the keys bound to the actions
+  ScaledView scaled_view_;
+  std::optional<bool> fullscreen_applied_;
+  std::chrono::steady_clock::time_point paced_until_{};
   DriveInput drive_;
   WalkInput walk_;
   bool mouse_down_ = false;

@@ -1,5 +1,6 @@
 #include "game/frontend/audio_system.h"
 
+#include "game/core/player_settings.h"
 #include "game/core/stored_keys.h"
 
 namespace {
@@ -12,6 +13,8 @@ void follow(const engine::Ref<engine::Slider>& slider, const engine::Ref<engine:
   key.set(last);
   used_key.set(1.0f);
   if (auto* a = source.get()) a->volume = last;
+  // The other scenes' sources hear the slider through their bus.
+  player_settings::apply_sound();
 }
 
 }  // namespace

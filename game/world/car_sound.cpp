@@ -70,6 +70,7 @@ engine::AudioSource* CarSound::source(const char* name, const char* clip, bool l
 
 void CarSound::on_created() {
   engine_ = source("EngineSound", "engine_loop", true);
+  if (engine_) engine_->bus = "engine";  // the engine volume setting; tyres and knocks are effects
   tyres_ = source("TyreSound", "tyre_squeal", true);
   knocks_ = source("ImpactSound", "crash", false);
 }

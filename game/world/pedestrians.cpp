@@ -153,7 +153,7 @@ engine::GameObject* Pedestrians::make_figure(int index) {
 }
 
 void Pedestrians::make_pool() {
-  const int want = std::clamp(people, 0, 128);
+  const int want = budget();
   while (static_cast<int>(pool_.size()) < want) {
     Figure f;
     f.body = make_figure(static_cast<int>(pool_.size()));
@@ -463,6 +463,7 @@ namespace {
 const engine::Registration<Pedestrians> pedestrians_type("Pedestrians", [](auto& t) {
   t.field("network", &Pedestrians::network);
   t.field("people", &Pedestrians::people);
+  t.property("budget", &Pedestrians::budget);
   t.field("radius", &Pedestrians::radius);
   t.field("spawn_min", &Pedestrians::spawn_min);
   t.field("sight", &Pedestrians::sight);

@@ -12,6 +12,7 @@
 // - Figures are generated boxes and spheres (legs, arms, body, head, hair) with a walk by limb
 //   swing; shirts, trousers, skin and hair vary from one to the next.
 // - A scene object: deactivating it hides and parks every figure.
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -70,6 +71,8 @@ class Pedestrians : public engine::Component {
   };
 
   // Read-only.
+  // The figures kept walking: `people` at the player's street-life share, as the pool is made.
+  int budget() const { return std::clamp(share_of(people, street_life().pedestrians), 0, 128); }
   int walking() const;
   int pool_size() const { return static_cast<int>(pool_.size()); }
   int spawned() const { return spawned_; }

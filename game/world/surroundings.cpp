@@ -1,10 +1,24 @@
 #include "game/world/surroundings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/components/camera.h"
 #include "roads/network_library.h"
 #include "vehicle/car.h"
 
 namespace streets {
+
+StreetLife& street_life() {
+  static StreetLife s;
+  return s;
+}
+
+int share_of(int budget, float share) {
+  if (budget <= 0 || !(share > 0)) return 0;
+  share = std::min(share, 1.0f);
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(budget) * share)));
+}
 
 namespace {
 constexpr float view_cos = 0.57f;

@@ -9,6 +9,16 @@
 
 namespace streets {
 
+// The player's street-life setting for the run: the share of each budget that is filled (1: all
+// of it), taken when a scene's traffic and pedestrians make their pools.
+struct StreetLife {
+  float traffic = 1;
+  float pedestrians = 1;
+};
+StreetLife& street_life();
+// `budget` x `share`, rounded, 0 or more; at least 1 of a budget above 0 unless the share is 0.
+int share_of(int budget, float share);
+
 // Distance on the ground, heights ignored.
 float flat_distance(engine::Vec3 a, engine::Vec3 b);
 

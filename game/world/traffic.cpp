@@ -78,7 +78,7 @@ engine::GameObject* Traffic::make_car(int index) {
 }
 
 void Traffic::make_pool() {
-  const int want = std::clamp(cars, 0, 64);
+  const int want = budget();
   while (static_cast<int>(pool_.size()) < want) pool_.push_back({make_car(static_cast<int>(pool_.size())), false});
 }
 
@@ -205,6 +205,7 @@ namespace {
 const engine::Registration<Traffic> traffic_type("Traffic", [](auto& t) {
   t.field("network", &Traffic::network);
   t.field("cars", &Traffic::cars);
+  t.property("budget", &Traffic::budget);
   t.field("radius", &Traffic::radius);
   t.field("spawn_min", &Traffic::spawn_min);
   t.field("sight", &Traffic::sight);

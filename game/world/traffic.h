@@ -12,6 +12,7 @@
 //   puts it back on a lane. Nothing grows over a session.
 // - The traffic is a scene object: deactivating it (or disabling this component) parks every
 //   car; activating it fills the budget again.
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -45,6 +46,9 @@ class Traffic : public engine::Component {
   int seed = 7;
 
   // Read-only.
+  // The cars kept on the road: `cars` at the player's street-life share (street_life()), as the
+  // pool is made; a share changed later counts from the next scene.
+  int budget() const { return std::clamp(share_of(cars, street_life().traffic), 0, 64); }
   int driving() const;     // cars on the road now
   int pool_size() const { return static_cast<int>(pool_.size()); }
   int spawned() const { return spawned_; }  // over the session

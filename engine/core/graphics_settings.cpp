@@ -1,0 +1,20 @@
+#include "engine/core/graphics_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+GraphicsSettings& graphics_settings() {
+  static GraphicsSettings s;
+  return s;
+}
+
+float fog_density_for(float draw_distance, float scene_density) {
+  if (!(draw_distance > 0)) return scene_density;
+  // exp(-(d * x)^2) = 0.05 at the far plane: d = sqrt(-ln 0.05) / x, about 1.73 / x.
+  const float needed = std::sqrt(-std::log(0.05f)) / draw_distance;
+  return std::max(scene_density, needed);
+}
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// How the player wants the game drawn, for the whole run: the window front end reads it every
+// frame (so a change shows at once), the world's builders when a scene starts. Plain numbers, no
+// names of the game's: the game's settings fill it in.
+namespace engine {
+
+struct GraphicsSettings {
+  bool shadows = true;
+  float shadow_distance = 80;  // metres from the eye that cast shadows
+  float draw_distance = 600;   // metres: the far plane; the fog thickens to hide the cut
+  float render_scale = 1;      // the 3D view's share of the window's pixels on each side, 0.25..1
+  bool mirror = true;          // water reflects the scene (off: the sky alone)
+  int fps_cap = 0;             // frames a second at most; 0: as many as the display takes
+  bool fullscreen = false;
+
+  friend bool operator==(const GraphicsSettings&, const GraphicsSettings&) = default;
+};
+
+GraphicsSettings& graphics_settings();
+
+// The fog density (per metre, exp²) that fades what stands at `draw_distance` almost fully into
+// the horizon, or `scene_density` when that is thicker already.
+float fog_density_for(float draw_distance, float scene_density);
+
+}  // namespace engine

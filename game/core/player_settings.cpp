@@ -1,0 +1,96 @@
+#include "game/core/player_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/components/audio.h"
+#include "engine/components/key_bindings.h"
+#include "engine/core/graphics_settings.h"
+#include "game/core/settings_keys.h"
+#include "game/world/surroundings.h"
+#include "vehicle/vehicle_settings.h"
+
+namespace player_settings {
+namespace {
+
+float stored_or(const stored::FloatKey& key, float fallback, float low, float high) {
+  if (!key.exists()) return fallback;
+  float v = key.get();
+  return std::isfinite(v) ? std::clamp(v, low, high) : fallback;
+}
+
+}  // namespace
+
+Preset preset(int quality) {
+  // Low is the one for a two-core machine drawing in software: no shadows, no mirror, the city
+  // cut at 160 m into fog, half the pixels on each side, a third of the street life.
+  static constexpr Preset levels[] = {
+      {false, 0, 160, 0.5f, false, 0.35f, 0.3f},
+      {true, 50, 320, 0.75f, false, 0.7f, 0.6f},
+      {true, 80, 600, 1.0f, true, 1.0f, 1.0f},
+  };
+  return levels[std::clamp(quality, kLow, kHigh)];
+}
+
+int quality() { return stored::Quality.exists() ? std::clamp(stored::Quality.get(), kLow, kHigh) : kHigh; }
+
+int fps_cap() {
+  int cap = stored::FpsCap.get();
+  return cap <= 0 ? 0 : std::clamp(cap, 15, 240);
+}
+
+bool fullscreen() { return stored::Fullscreen.get() == 1; }
+float steer_sensitivity() { return stored_or(stored::SteerSensitivity, 1.0f, 0.5f, 2.0f); }
+float steer_dead_zone() { return stored_or(stored::SteerDeadZone, 0.06f, 0.0f, 0.3f); }
+bool auto_throttle() { return stored::AutoThrottle.get() == 1; }
+float engine_volume() { return stored_or(stored::EngineVolume, 1.0f, 0.0f, 1.0f); }
+
+float music_volume() {
+  return stored::Music00.get() == 1.0f ? std::clamp(stored::Music.get(), 0.0f, 1.0f) : 1.0f;
+}
+
+float effects_volume() {
+  return stored::Sound00.get() == 1.0f ? std::clamp(stored::Sound.get(), 0.0f, 1.0f) : 1.0f;
+}
+
+void apply_graphics() {
+  const Preset p = preset(quality());
+  engine::GraphicsSettings& g = engine::graphics_settings();
+  g.shadows = p.shadows;
+  g.shadow_distance = p.shadow_distance;
+  g.draw_distance = p.draw_distance;
+  g.render_scale = p.render_scale;
+  g.mirror = p.mirror;
+  g.fps_cap = fps_cap();
+  g.fullscreen = fullscreen();
+  streets::street_life() = {p.traffic, p.pedestrians};
+}
+
+void apply_controls() {
+  engine::KeyBindings bindings = engine::KeyBindings::defaults();
+  for (int i = 0; i < engine::drive_action_count; ++i) {
+    const auto a = static_cast<engine::DriveAction>(i);
+    if (std::string key = stored::KeyBinding(a).get(); !key.empty()) bindings.bind_key(a, key);
+    if (std::string pad = stored::PadBinding(a).get(); engine::bindable_pad_control(pad)) bindings.bind_pad(a, pad);
+  }
+  engine::key_bindings() = bindings;
+  vehicle::Settings& v = vehicle::settings();
+  v.steer_sensitivity = steer_sensitivity();
+  // Never set, the controls keep the dead zone their scene gives them.
+  v.steer_dead_zone = stored::SteerDeadZone.exists() ? steer_dead_zone() : -1.0f;
+  v.auto_throttle = auto_throttle();
+}
+
+void apply_sound() {
+  engine::set_bus_volume(engine::AudioBus::music, music_volume());
+  engine::set_bus_volume(engine::AudioBus::effects, effects_volume());
+  engine::set_bus_volume(engine::AudioBus::engine, engine_volume());
+}
+
+void apply_all() {
+  apply_graphics();
+  apply_controls();
+  apply_sound();
+}
+
+}  // namespace player_settings

@@ -1,0 +1,41 @@
+#pragma once
+// The player's settings as the game plays them: read from the store (settings_keys.h) and put
+// where they act, for the rest of the run: the window's graphics (engine::graphics_settings), the
+// street life's budgets (streets::street_life), the key bindings, the steering feel and automatic
+// throttle (vehicle::settings) and the audio buses. The host applies them at launch and the
+// settings panel after each change, so they hold in every scene from its start.
+namespace player_settings {
+
+inline constexpr int kLow = 0, kMedium = 1, kHigh = 2;
+
+// What a quality level switches.
+struct Preset {
+  bool shadows;
+  float shadow_distance;  // m
+  float draw_distance;    // m
+  float render_scale;     // of the window's pixels on each side
+  bool mirror;            // water reflects the scene
+  float traffic;          // share of the traffic budget
+  float pedestrians;      // share of the pedestrian budget
+};
+// Any number is taken to the nearest level (below low: low; above high: high).
+Preset preset(int quality);
+
+// Stored values with their defaults and limits.
+int quality();               // kLow..kHigh
+int fps_cap();               // 0 (none) or 15..240
+bool fullscreen();
+float steer_sensitivity();   // 0.5..2
+float steer_dead_zone();     // 0..0.3
+bool auto_throttle();
+float engine_volume();       // 0..1
+// The music and effects buses follow the menu's sliders once used, full volume before.
+float music_volume();
+float effects_volume();
+
+void apply_graphics();
+void apply_controls();  // bindings, steering feel, automatic throttle
+void apply_sound();
+void apply_all();
+
+}  // namespace player_settings
