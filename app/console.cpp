@@ -1,5 +1,6 @@
 #include "app/console.h"
 
+#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -16,10 +17,12 @@
 #include "app/console_words.h"
 #include "app/game_host.h"
 #include "engine/base/log.h"
+#include "engine/components/key_bindings.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/platform/clock.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/window/keys_and_pad.h"
 
 namespace app::console {
 namespace {
@@ -361,6 +364,37 @@ struct Commands {
     return Status::ok;
   }
 
+  // A key as the window hears it, by its scancode name: offered to the rebinding screen first,
+  // else held or let go through the key bindings (the keyboard's part of the input sources).
+  Status key() {
+    arity(3, 3, "key NAME down|up");
+    const std::string& name = w[1].text;
+    if (SDL_GetScancodeFromName(name.c_str()) == SDL_SCANCODE_UNKNOWN)
+      fail(fmt::format("no key is named \"{}\" (scancode names: W, Space, Left Shift, Up, ...)", name));
+    const bool down = w[2].raw == "down";
+    if (!down && w[2].raw != "up") fail("usage: key NAME down|up");
+    if (down && engine::offer_key(name)) return Status::ok;
+    if (down) host().held_keys.insert(name);
+    else host().held_keys.erase(name);
+    engine::window::DriveKeys keys = engine::window::keys_held(host().held_keys, engine::key_bindings());
+    engine::input_sources(world()).set_drive(engine::InputSources::keys_and_pad,
+                                            engine::window::drive_from_keys_and_pad(keys, {}));
+    engine::input_sources(world()).set_walk(engine::InputSources::keys_and_pad,
+                                           engine::window::walk_from_keys_and_pad(keys, {}));
+    return Status::ok;
+  }
+
+  // A pad button or trigger pressed, for the rebinding screen.
+  Status pad() {
+    arity(2, 2, "pad NAME");
+    const std::string& name = w[1].text;
+    if (SDL_GameControllerGetButtonFromString(name.c_str()) == SDL_CONTROLLER_BUTTON_INVALID &&
+        name != "lefttrigger" && name != "righttrigger")
+      fail(fmt::format("no pad control is named \"{}\" (a, x, y, b, leftshoulder, righttrigger, dpleft, ...)", name));
+    if (!engine::offer_pad_control(name)) fail("nothing listens for a pad control (the rebinding screen is not waiting)");
+    return Status::ok;
+  }
+
   Status focus() {
     arity(2, 2, "focus lost | focus gained");
     if (w[1].raw == "lost") world().notify_focus(false);
@@ -567,12 +601,13 @@ struct Commands {
           until EXPR OP VALUE [TOL] [within SECONDS] | include FILE | echo WORDS | help
 act:      press PATH [ARG] | call TYPE.HANDLER [ARG] | set EXPR VALUE | place PATH at PATH2
           drive [throttle T] [steer S] [brake B] [handbrake 0|1] | focus lost|gained
+          key NAME down|up | pad NAME
           net online|offline|auto | ads interstitial ready|none | ads rewarded watch|close|unavailable
           clock TICKS|+SECONDS|-SECONDS|YYYY-MM-DD [HH:MM[:SS]]|system
           prefs clear | prefs set KEY int|float|string VALUE | prefs delete KEY | prefs save
 inspect:  get EXPR | expect EXPR OP VALUE [TOL] | screenshot FILE
 EXPR:     scene /A/B @Type Type.static prefs.KEY time.* audio.master screen.* vibrations urls log
-          ads.calls clock net focus quitting drive.*, then .field .prop [N] :Type (docs/console.md)
+          ads.calls clock net focus quitting drive.* input.*, then .field .prop [N] :Type (docs/console.md)
 )";
     return Status::ok;
   }
@@ -605,6 +640,7 @@ const std::pair<std::string_view, CommandFn> kCommands[] = {
       {"advance", &Commands::advance},   {"dt", &Commands::dt},           {"quit", &Commands::quit},
       {"press", &Commands::press},       {"call", &Commands::call},       {"set", &Commands::set},
       {"place", &Commands::place},       {"drive", &Commands::drive},     {"focus", &Commands::focus},
+      {"key", &Commands::key},           {"pad", &Commands::pad},
       {"net", &Commands::net},           {"ads", &Commands::ads},         {"clock", &Commands::clock},
       {"prefs", &Commands::prefs},       {"get", &Commands::get},         {"expect", &Commands::expect},
       {"until", &Commands::until},       {"screenshot", &Commands::screenshot},

@@ -9,6 +9,7 @@
 #include "app/console_value.h"
 #include "app/game_host.h"
 #include "engine/base/log.h"
+#include "engine/components/input_sources.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/platform/clock.h"
@@ -343,6 +344,17 @@ class Evaluator {
       if (s->name == "interstitial") return read_only(Value(host_.ad_settings().interstitial));
       if (s->name == "rewarded") return read_only(Value(host_.ad_settings().rewarded));
       return need({"calls", "interstitial", "rewarded"});
+    }
+    if (n == "input") {
+      // What the vehicle controller reads: every source combined.
+      if (!s) return need({"throttle", "steer", "brake", "handbrake"});
+      next = after;
+      const engine::DriveInput d = engine::input_sources(host_.world()).combined_drive();
+      if (s->name == "throttle") return read_only(Value(d.throttle));
+      if (s->name == "steer") return read_only(Value(d.steer));
+      if (s->name == "brake") return read_only(Value(d.brake));
+      if (s->name == "handbrake") return read_only(Value(d.handbrake));
+      return need({"throttle", "steer", "brake", "handbrake"});
     }
     if (n == "drive") {
       if (!s) return need({"throttle", "steer", "brake", "handbrake"});

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ class GameHost {
   std::vector<std::string> ad_calls() const;
 
   HostHooks hooks;
+  // The keys the console's `key` holds down, by scancode name.
+  std::set<std::string> held_keys;
 
  private:
   void read_build_order();

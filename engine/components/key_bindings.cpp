@@ -50,4 +50,20 @@ BindingCapture& binding_capture() {
   return c;
 }
 
+bool offer_key(const std::string& scancode_name) {
+  BindingCapture& c = binding_capture();
+  if (!c.listening) return false;
+  c.listening = false;
+  if (scancode_name != "Escape" && scancode_name != "AC Back") c.key = scancode_name;
+  return true;
+}
+
+bool offer_pad_control(const std::string& name) {
+  BindingCapture& c = binding_capture();
+  if (!c.listening) return false;
+  c.listening = false;
+  if (bindable_pad_control(name)) c.pad = name;
+  return true;
+}
+
 }  // namespace engine

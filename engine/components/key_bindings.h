@@ -52,4 +52,10 @@ struct BindingCapture {
 
 BindingCapture& binding_capture();
 
+// What a front end does with a key or pad control pressed while the capture listens: takes it
+// (Escape, or the pad's "b" or "back", cancels), stops listening and returns true; false when
+// nothing listens. A pad control that cannot be bound is taken as a cancel.
+bool offer_key(const std::string& scancode_name);
+bool offer_pad_control(const std::string& name);
+
 }  // namespace engine

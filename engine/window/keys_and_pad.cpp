@@ -18,6 +18,20 @@ float dead_zone(float v, float zone) {
 float stronger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 }  // namespace
 
+DriveKeys keys_held(const std::set<std::string>& held, const KeyBindings& bindings) {
+  auto down = [&](const char* fixed, DriveAction a) {
+    return (fixed && held.count(fixed)) || (!bindings.key(a).empty() && held.count(bindings.key(a)));
+  };
+  DriveKeys k;
+  k.up = down("Up", DriveAction::accelerate);
+  k.down = down("Down", DriveAction::brake);
+  k.left = down("Left", DriveAction::steer_left);
+  k.right = down("Right", DriveAction::steer_right);
+  k.space = down(nullptr, DriveAction::handbrake);
+  k.shift = down("Right Shift", DriveAction::run);
+  return k;
+}
+
 DriveInput drive_from_keys_and_pad(const DriveKeys& keys, const DrivePad& pad) {
   DriveInput in;
   float key_steer = (keys.right ? 1.0f : 0.0f) - (keys.left ? 1.0f : 0.0f);

@@ -1,7 +1,11 @@
 #pragma once
 // Keyboard and gamepad folded into the player's driving and walking input each frame; the session
 // writes the result to the world's input sources (their keys-and-pad part).
+#include <set>
+#include <string>
+
 #include "engine/components/input_sources.h"
+#include "engine/components/key_bindings.h"
 
 namespace engine::window {
 
@@ -18,6 +22,10 @@ struct DrivePad {
   bool handbrake_button = false;
   bool connected = false;
 };
+
+// The driving keys held, by scancode name: the arrow keys and Right Shift always, the rest as
+// bound to the actions.
+DriveKeys keys_held(const std::set<std::string>& held, const KeyBindings& bindings);
 
 // Keys and pad together: the stronger of the two wins per axis, so either can drive. A small
 // dead zone keeps a resting stick from steering.

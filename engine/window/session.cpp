@@ -267,8 +267,7 @@ void Session::handle_event(const SDL_Event& e) {
         ui::cancel_pointers(world_);
         mouse_down_ = false;
         fingers_.clear();
-        keys_ = {};
-        bound_keys_ = {};
+        held_keys_.clear();
         world_.notify_focus(false);
       }
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) world_.quit();
@@ -327,15 +326,10 @@ void Session::handle_event(const SDL_Event& e) {
       bool down = e.type == SDL_KEYDOWN;
       // Driving keys do not drive while the player types.
       if (down && ui::focused_input(world_)) break;
-      switch (e.key.keysym.scancode) {
-        case SDL_SCANCODE_UP: keys_.up = down; break;
-        case SDL_SCANCODE_DOWN: keys_.down = down; break;
-        case SDL_SCANCODE_LEFT: keys_.left = down; break;
-        case SDL_SCANCODE_RIGHT: keys_.right = down; break;
-        case SDL_SCANCODE_RSHIFT: keys_.shift = down; break;
-        default: break;
+      if (const char* name = SDL_GetScancodeName(e.key.keysym.scancode); name && *name) {
+        if (down) held_keys_.insert(name);
+        else held_keys_.erase(name);
       }
-      set_bound_key(SDL_GetScancodeName(e.key.keysym.scancode), down);
       break;
     }
     case SDL_CONTROLLERAXISMOTION:
@@ -407,44 +401,24 @@ void Session::back() {
 }
 
 bool Session::capture_key(const SDL_Event& e) {
-  BindingCapture& capture = binding_capture();
-  if (!capture.listening || e.key.repeat) return false;
+  if (!binding_capture().listening || e.key.repeat) return false;
   SDL_Keycode k = e.key.keysym.sym;
   // F-keys keep their own jobs (fullscreen, overlay, screenshot).
   if (k == SDLK_F3 || k == SDLK_F11 || k == SDLK_F12) return false;
-  capture.listening = false;
-  if (k != SDLK_ESCAPE && k != SDLK_AC_BACK) capture.key = SDL_GetScancodeName(e.key.keysym.scancode);
-  return true;
+  const char* name = SDL_GetScancodeName(e.key.keysym.scancode);
+  return offer_key(k == SDLK_ESCAPE ? "Escape" : k == SDLK_AC_BACK ? "AC Back" : (name ? name : ""));
 }
 
 bool Session::capture_pad(const SDL_Event& e) {
-  BindingCapture& capture = binding_capture();
-  if (!capture.listening) return false;
+  if (!binding_capture().listening) return false;
   if (e.type == SDL_CONTROLLERAXISMOTION) {
     const auto axis = static_cast<SDL_GameControllerAxis>(e.caxis.axis);
     if ((axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) || e.caxis.value < 16000)
       return false;
-    capture.listening = false;
-    capture.pad = SDL_GameControllerGetStringForAxis(axis);
-    return true;
+    return offer_pad_control(SDL_GameControllerGetStringForAxis(axis));
   }
-  const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-  capture.listening = false;
-  if (const char* name = SDL_GameControllerGetStringForButton(button); name && bindable_pad_control(name))
-    capture.pad = name;
-  return true;
-}
-
-void Session::set_bound_key(const char* scancode_name, bool down) {
-  const KeyBindings& b = key_bindings();
-  const std::string name = scancode_name ? scancode_name : "";
-  if (name.empty()) return;
-  if (b.key(DriveAction::accelerate) == name) bound_keys_.up = down;
-  if (b.key(DriveAction::brake) == name) bound_keys_.down = down;
-  if (b.key(DriveAction::steer_left) == name) bound_keys_.left = down;
-  if (b.key(DriveAction::steer_right) == name) bound_keys_.right = down;
-  if (b.key(DriveAction::handbrake) == name) bound_keys_.space = down;
-  if (b.key(DriveAction::run) == name) bound_keys_.shift = down;
+  const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+  return offer_pad_control(name ? name : "");
 }
 
 void Session::update_drive() {
@@ -472,13 +446,7 @@ void Session::update_drive() {
     pad.left_trigger = std::max(pad.left_trigger, control(DriveAction::brake));
     pad.handbrake_button = pad.handbrake_button || control(DriveAction::handbrake) > 0.5f;
   }
-  DriveKeys keys = keys_;
-  keys.up = keys.up || bound_keys_.up;
-  keys.down = keys.down || bound_keys_.down;
-  keys.left = keys.left || bound_keys_.left;
-  keys.right = keys.right || bound_keys_.right;
-  keys.space = keys.space || bound_keys_.space;
-  keys.shift = keys.shift || bound_keys_.shift;
+  DriveKeys keys = keys_held(held_keys_, bindings);
   DriveInput next = drive_from_keys_and_pad(keys, pad);
   WalkInput walk = walk_from_keys_and_pad(keys, pad);
   if (next != drive_) {

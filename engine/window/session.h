@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -88,7 +89,6 @@ class Session : public System {
   // A key or pad control for the rebinding screen; true when it was taken.
   bool capture_key(const SDL_Event& e);
   bool capture_pad(const SDL_Event& e);
-  void set_bound_key(const char* scancode_name, bool down);
   void update_text_input();
   void key_down(const SDL_Event& e);
   void back();
@@ -106,8 +106,7 @@ class Session : public System {
   std::unique_ptr<AudioDevice> audio_;
   bool ready_ = false;
 
-  DriveKeys keys_;       // the arrow keys and Shift, which always drive
-  DriveKeys bound_keys_;  // the keys bound to the actions
+  std::set<std::string> held_keys_;  // by scancode name
   ScaledView scaled_view_;
   std::optional<bool> fullscreen_applied_;
   std::chrono::steady_clock::time_point paced_until_{};

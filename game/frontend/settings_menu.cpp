@@ -6,9 +6,12 @@
 #include <fmt/format.h>
 
 #include "engine/components/key_bindings.h"
+#include "engine/core/graphics_settings.h"
 #include "game/analytics/play_record.h"
 #include "game/core/player_settings.h"
 #include "game/core/settings_keys.h"
+#include "game/world/surroundings.h"
+#include "vehicle/vehicle_settings.h"
 
 namespace {
 
@@ -263,5 +266,20 @@ const engine::Registration<SettingsMenu> settings_menu_type("SettingsMenu", [](a
   t.handler("EngineVolume", &SettingsMenu::EngineVolume);
   t.handler("ToggleStatistics", &SettingsMenu::ToggleStatistics);
   t.published("instance", &SettingsMenu::instance);
+  // The settings in force, as the window, the street life and the vehicle controller read them.
+  engine::GraphicsSettings& g = engine::graphics_settings();
+  t.static_field("shadows", &g.shadows);
+  t.static_field("shadowDistance", &g.shadow_distance);
+  t.static_field("drawDistance", &g.draw_distance);
+  t.static_field("renderScale", &g.render_scale);
+  t.static_field("mirror", &g.mirror);
+  t.static_field("fpsCap", &g.fps_cap);
+  t.static_field("fullscreen", &g.fullscreen);
+  t.static_field("trafficShare", &streets::street_life().traffic);
+  t.static_field("pedestrianShare", &streets::street_life().pedestrians);
+  vehicle::Settings& v = vehicle::settings();
+  t.static_field("steerSensitivity", &v.steer_sensitivity);
+  t.static_field("steerDeadZone", &v.steer_dead_zone);
+  t.static_field("autoThrottle", &v.auto_throttle);
 });
 }  // namespace

@@ -114,6 +114,36 @@ TEST_F(Audio, GainFollowsVolumeMasterAndMuteAndReachesTheDevice) {
   engine::set_audio_output(w, nullptr);
 }
 
+TEST_F(Audio, EachSourcePlaysAtItsBussVolumeAndABusChangeReachesTheDevice) {
+  FakeOutput out;
+  engine::set_audio_output(w, &out);
+  AudioSource* fx = source("beep");
+  AudioSource* music = source("music");
+  music->bus = "music";
+  AudioSource* hum = source("music");
+  hum->bus = "engine";
+  AudioSource* direct = source("beep");
+  direct->bus = "none";
+  engine::set_bus_volume(engine::AudioBus::effects, 0.5f);
+  engine::set_bus_volume(engine::AudioBus::music, 0.25f);
+  engine::set_bus_volume(engine::AudioBus::engine, 0.0f);
+  engine::set_bus_volume(engine::AudioBus::none, 0.1f);  // no bus: always full
+  EXPECT_FLOAT_EQ(fx->gain(), 0.5f) << "effects is the bus of a source that names none";
+  EXPECT_FLOAT_EQ(music->gain(), 0.25f);
+  EXPECT_FLOAT_EQ(hum->gain(), 0.0f);
+  EXPECT_FLOAT_EQ(direct->gain(), 1.0f);
+  music->play();
+  frames(w, 1);
+  engine::set_bus_volume(engine::AudioBus::music, 2.0f);  // clamped to full
+  frames(w, 1);
+  EXPECT_EQ(out.calls, (std::vector<std::string>{"start music 0.25", "gain 1.00"}));
+  for (auto bus : {engine::AudioBus::effects, engine::AudioBus::music, engine::AudioBus::engine})
+    engine::set_bus_volume(bus, 1);
+  EXPECT_EQ(engine::bus_named("engine"), engine::AudioBus::engine);
+  EXPECT_FALSE(engine::bus_named("Music"));
+  engine::set_audio_output(w, nullptr);
+}
+
 TEST_F(Audio, OneShotsPlayBesideTheClipAndStopEndsAll) {
   AudioSource* s = source("music");
   s->play_one_shot("beep");

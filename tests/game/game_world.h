@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/prefs/prefs_store.h"
+#include "game/core/player_settings.h"
 
 class GameWorld : public ::testing::Test {
  protected:
@@ -22,6 +23,8 @@ class GameWorld : public ::testing::Test {
     world.set_platform(&platform);
     platform.set_network_override(false);
     platform.set_clock_ticks(kStartTicks);
+    // The player's settings are the run's: each test starts from an empty store's.
+    player_settings::apply_all();
   }
 
   // Builds the scene with `fn` (and loads it at once); `again` adds a second scene.

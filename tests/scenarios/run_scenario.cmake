@@ -6,11 +6,15 @@
 #   # net: online|offline     the network the game sees (default offline, so runs repeat)
 #   # exit: N                 the exit status the run must end with (default 0)
 #   # output: TEXT            a text that must appear in what the run prints (any number)
+#   # then: FILE              a script run next on the same data folder, as a restart of the
+#                             game (relative to this script's folder; any number, in order; each
+#                             must end with exit status 0)
 file(STRINGS "${SCRIPT}" lines)
 set(content "${SOURCE_DIR}/content")
 set(net offline)
 set(expected_exit 0)
 set(outputs)
+set(restarts)
 foreach(line IN LISTS lines)
   if(NOT line MATCHES "^#")
     break()
@@ -27,6 +31,9 @@ foreach(line IN LISTS lines)
     set(expected_exit ${CMAKE_MATCH_1})
   elseif(line MATCHES "^# output: *(.+)$")
     list(APPEND outputs "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^# then: *(.+)$")
+    get_filename_component(folder "${SCRIPT}" DIRECTORY)
+    list(APPEND restarts "${folder}/${CMAKE_MATCH_1}")
   endif()
 endforeach()
 
@@ -44,5 +51,16 @@ foreach(text IN LISTS outputs)
   string(FIND "${out}${err}" "${text}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "scenario output lacks: ${text}")
+  endif()
+endforeach()
+
+# Restarts: the same data folder, what the first run stored still there.
+foreach(next IN LISTS restarts)
+  execute_process(
+    COMMAND "${CITYDRIVE}" --headless --content "${content}" --data-dir "${DATA_DIR}" --net ${net} --script "${next}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("${out}${err}")
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "the restart ${next} ended with exit status ${status}, expected 0")
   endif()
 endforeach()

@@ -124,6 +124,54 @@ TEST_F(TouchTest, SteeringPerMode) {
   }
 }
 
+TEST_F(TouchTest, ThePlayersSteeringFeelScalesTiltAndWheelButNotTheButtons) {
+  struct Case {
+    const char* what;
+    InputMode mode;
+    float wheel, sensitivity, dead_zone, steer;
+  };
+  const Case cases[] = {
+      {"twice as keen", InputMode::steering_wheel, 0.625f, 2, 0, 0.5f},
+      {"keen stops at full lock", InputMode::steering_wheel, 0.875f, 2, 0, 1},
+      {"half as keen", InputMode::steering_wheel, 1, 0.5f, 0, 0.5f},
+      {"the player's dead zone", InputMode::steering_wheel, 0.55f, 1, 0.2f, 0},
+      {"past the dead zone", InputMode::steering_wheel, 0.8f, 1, 0.2f, (0.6f - 0.2f) / 0.8f},
+      {"the controls' own zone when unset", InputMode::steering_wheel, 0.52f, 1, -1, 0},
+      {"tilt pad too", InputMode::tilt, 0.5f, 2, 0, 0.5f},
+      {"buttons are full lock whatever", InputMode::touch_buttons, 0.5f, 0.5f, 0, 1},
+  };
+  controls->wheel_return_per_second = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    settings().input_mode = k.mode;
+    settings().steer_sensitivity = k.sensitivity;
+    settings().steer_dead_zone = k.dead_zone;
+    run(1.0 / 60);
+    if (k.mode == InputMode::touch_buttons) controls->right->begin_hold();
+    (k.mode == InputMode::tilt ? controls->tilt : controls->wheel)->set_value(k.mode == InputMode::tilt ? 0.625f : k.wheel);
+    run(1.0 / 60);
+    EXPECT_NEAR(touch().steer, k.steer, 1e-4f);
+  }
+  controls->right->end_hold();
+  settings().steer_sensitivity = 1;
+  settings().steer_dead_zone = -1;
+}
+
+TEST_F(TouchTest, AutomaticThrottleHoldsTheGasUntilTheBrakeIsHeld) {
+  settings().input_mode = InputMode::touch_buttons;
+  settings().auto_throttle = true;
+  run(1.0 / 60);
+  EXPECT_EQ(touch().throttle, 1);
+  controls->brake->begin_hold();
+  run(1.0 / 60);
+  EXPECT_EQ(touch().throttle, 0);
+  EXPECT_EQ(touch().brake, 1);
+  controls->brake->end_hold();
+  settings().auto_throttle = false;
+  run(1.0 / 60);
+  EXPECT_EQ(touch().throttle, 0) << "off: the gas only while held";
+}
+
 TEST_F(TouchTest, AReleasedWheelTurnsBackToStraightAhead) {
   settings().input_mode = InputMode::steering_wheel;
   run(1.0 / 60);

@@ -1,6 +1,9 @@
 // Keyboard and gamepad folded into the player's driving input.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/window/keys_and_pad.h"
 
 using engine::DriveInput;
@@ -81,6 +84,36 @@ TEST(KeysAndPad, StickPastTheDeadZoneStillReachesFullTravelSmoothly) {
   }
   pad.left_x = 1;
   EXPECT_FLOAT_EQ(drive_from_keys_and_pad({}, pad).steer, 1);
+}
+
+
+TEST(KeysAndPad, HeldKeysDriveThroughTheBindingsAndTheArrowsAlways) {
+  engine::KeyBindings b = engine::KeyBindings::defaults();
+  b.bind_key(engine::DriveAction::accelerate, "J");
+  struct Case {
+    std::set<std::string> held;
+    bool up, down, left, right, space, shift;
+  };
+  const Case cases[] = {
+      {{}, false, false, false, false, false, false},
+      {{"J"}, true, false, false, false, false, false},
+      {{"W"}, false, false, false, false, false, false},  // no longer bound
+      {{"Up"}, true, false, false, false, false, false},
+      {{"S", "A", "Space", "Left Shift"}, false, true, true, false, true, true},
+      {{"Right", "Right Shift"}, false, false, false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    engine::window::DriveKeys k = engine::window::keys_held(c.held, b);
+    std::string held;
+    for (const auto& h : c.held) held += h + ",";
+    SCOPED_TRACE(held);
+    EXPECT_EQ(k.up, c.up);
+    EXPECT_EQ(k.down, c.down);
+    EXPECT_EQ(k.left, c.left);
+    EXPECT_EQ(k.right, c.right);
+    EXPECT_EQ(k.space, c.space);
+    EXPECT_EQ(k.shift, c.shift);
+  }
 }
 
 }  // namespace
