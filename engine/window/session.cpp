@@ -141,6 +141,7 @@ void Session::apply_graphics(render::RenderScene& scene) {
   const GraphicsSettings& g = graphics_settings();
   if (scene.sun && !g.shadows) scene.sun->shadows = false;
   scene_renderer_.set_shadow_distance(g.shadow_distance);
+  scene_renderer_.set_far_mesh_distance(g.far_mesh_distance);
   scene_renderer_.set_reflection_scale(g.mirror ? 0.5f : 0.0f);
   if (g.draw_distance > 0 && g.draw_distance < scene.view.far_z) {
     scene.view.far_z = std::max(scene.view.near_z + 1, g.draw_distance);

@@ -23,11 +23,12 @@ float stored_or(const stored::FloatKey& key, float fallback, float low, float hi
 
 Preset preset(int quality) {
   // Low is the one for a two-core machine drawing in software: no shadows, no mirror, the city
-  // cut at 160 m into fog, half the pixels on each side, a third of the street life.
+  // cut at 130 m into fog, plain far meshes from 45 m, half the pixels on each side, a third of
+  // the street life.
   static constexpr Preset levels[] = {
-      {false, 0, 160, 0.5f, false, 0.35f, 0.3f},
-      {true, 50, 320, 0.75f, false, 0.7f, 0.6f},
-      {true, 80, 600, 1.0f, true, 1.0f, 1.0f},
+      {false, 0, 130, 45, 0.5f, false, 0.35f, 0.3f},
+      {true, 50, 320, 80, 0.75f, false, 0.7f, 0.6f},
+      {true, 80, 600, 110, 1.0f, true, 1.0f, 1.0f},
   };
   return levels[std::clamp(quality, kLow, kHigh)];
 }
@@ -59,6 +60,7 @@ void apply_graphics() {
   g.shadows = p.shadows;
   g.shadow_distance = p.shadow_distance;
   g.draw_distance = p.draw_distance;
+  g.far_mesh_distance = p.far_mesh_distance;
   g.render_scale = p.render_scale;
   g.mirror = p.mirror;
   g.fps_cap = fps_cap();

@@ -13,6 +13,7 @@ struct Preset {
   bool shadows;
   float shadow_distance;  // m
   float draw_distance;    // m
+  float far_mesh_distance;  // m: past this, the plainer far versions of buildings and houses
   float render_scale;     // of the window's pixels on each side
   bool mirror;            // water reflects the scene
   float traffic;          // share of the traffic budget

@@ -271,6 +271,7 @@ const engine::Registration<SettingsMenu> settings_menu_type("SettingsMenu", [](a
   t.static_field("shadows", &g.shadows);
   t.static_field("shadowDistance", &g.shadow_distance);
   t.static_field("drawDistance", &g.draw_distance);
+  t.static_field("farMeshDistance", &g.far_mesh_distance);
   t.static_field("renderScale", &g.render_scale);
   t.static_field("mirror", &g.mirror);
   t.static_field("fpsCap", &g.fps_cap);

@@ -37,10 +37,12 @@ TEST_F(PlayerSettings, EachLevelDrawsNoMoreThanTheOneAboveAndLowDropsTheCostlyPa
     EXPECT_LT(lower.traffic, upper.traffic);
     EXPECT_LT(lower.pedestrians, upper.pedestrians);
     EXPECT_LE(lower.shadow_distance, upper.shadow_distance);
+    EXPECT_LT(lower.far_mesh_distance, upper.far_mesh_distance);
   }
   // High is how the game drew before there were levels.
   EXPECT_EQ(high.draw_distance, engine::GraphicsSettings{}.draw_distance);
   EXPECT_EQ(high.shadow_distance, engine::GraphicsSettings{}.shadow_distance);
+  EXPECT_EQ(high.far_mesh_distance, engine::GraphicsSettings{}.far_mesh_distance);
   EXPECT_EQ(high.render_scale, 1.0f);
   EXPECT_EQ(preset(-4).draw_distance, low.draw_distance);
   EXPECT_EQ(preset(9).draw_distance, high.draw_distance);
