@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide state that one fuzz input can leave for the next: every reflected static (the
 // single-instance bases' quitting flag and instance, MainMenu.Levelno, the published instances),
-// the vehicle controller's settings, the audio clip list and the house ad service's banners.
+// the vehicle controller's settings, the player's graphics settings, key bindings and their
+// capture, the audio buses, the audio clip list and the house ad service's banners.
 // Taken once before the first input and put back before each, so that a crash reproduces from
 // its input alone.
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "adservice/ad_service.h"
 #include "adservice/house_ad_service.h"
 #include "engine/components/audio.h"
+#include "engine/components/key_bindings.h"
+#include "engine/core/graphics_settings.h"
 #include "engine/core/reflect.h"
 #include "vehicle/vehicle_settings.h"
 
@@ -29,6 +32,10 @@ class FreshStatics {
     clips_.clear();
     for (const std::string& name : engine::AudioClips::names()) clips_.emplace_back(name, *engine::AudioClips::find(name));
     vehicle_ = vehicle::settings();
+    graphics_ = engine::graphics_settings();
+    bindings_ = engine::key_bindings();
+    capture_ = engine::binding_capture();
+    for (int b = 0; b < 3; ++b) buses_[b] = engine::bus_volume(static_cast<engine::AudioBus>(b));
     captured_ = true;
   }
 
@@ -38,6 +45,10 @@ class FreshStatics {
     engine::AudioClips::clear();
     for (const auto& [name, info] : clips_) engine::AudioClips::add(name, info);
     vehicle::settings() = vehicle_;
+    engine::graphics_settings() = graphics_;
+    engine::key_bindings() = bindings_;
+    engine::binding_capture() = capture_;
+    for (int b = 0; b < 3; ++b) engine::set_bus_volume(static_cast<engine::AudioBus>(b), buses_[b]);
     // A new house service: no banner of the last input stays up, no answer setting lingers.
     adservice::install(std::make_unique<adservice::HouseAdService>());
   }
@@ -53,6 +64,10 @@ class FreshStatics {
   std::vector<std::pair<const engine::StaticInfo*, engine::Value>> statics_;
   std::vector<std::pair<std::string, engine::ClipInfo>> clips_;
   vehicle::Settings vehicle_;
+  engine::GraphicsSettings graphics_;
+  engine::KeyBindings bindings_;
+  engine::BindingCapture capture_;
+  float buses_[3] = {1, 1, 1};
   bool captured_ = false;
 };
 
