@@ -6,6 +6,7 @@
 
 #include "engine/components/camera.h"
 #include "engine/components/input_sources.h"
+#include "engine/components/key_bindings.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/window/session.h"
@@ -191,6 +192,37 @@ TEST_F(SessionTest, DrivingKeysBecomeDrivingInput) {
   EXPECT_EQ(session_->drive_input(), DriveInput{});
   EXPECT_EQ(heard.size(), 2u);
   EXPECT_EQ(input_sources(*world_).drive(InputSources::keys_and_pad), DriveInput{});
+}
+
+TEST_F(SessionTest, ARebindingTakesTheNextKeyAndTheBoundKeyDrives) {
+  engine::KeyBindings saved = engine::key_bindings();
+  engine::binding_capture().listen();
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_J, SDLK_j));
+  session_->pump_events();
+  EXPECT_FALSE(engine::binding_capture().listening);
+  EXPECT_EQ(engine::binding_capture().key, "J");
+  EXPECT_EQ(session_->drive_input(), DriveInput{}) << "the key pressed for the screen does not drive";
+  session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_J, SDLK_j));
+  // Escape cancels and clicks no Back button.
+  engine::binding_capture().listen();
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+  EXPECT_FALSE(engine::binding_capture().listening);
+  EXPECT_EQ(engine::binding_capture().key, "");
+  session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+  engine::binding_capture() = {};
+
+  engine::key_bindings().bind_key(engine::DriveAction::accelerate, "J");
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_w));
+  session_->pump_events();
+  EXPECT_EQ(session_->drive_input().throttle, 0) << "W no longer accelerates";
+  session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_J, SDLK_j));
+  session_->pump_events();
+  EXPECT_EQ(session_->drive_input().throttle, 1);
+  session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_J, SDLK_j));
+  session_->handle_event(key(SDL_KEYUP, SDL_SCANCODE_W, SDLK_w));
+  session_->pump_events();
+  EXPECT_EQ(session_->drive_input(), DriveInput{});
+  engine::key_bindings() = saved;
 }
 
 TEST_F(SessionTest, EscapeClicksTheBackButtonUnlessAFieldIsEdited) {
