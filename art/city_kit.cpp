@@ -45,8 +45,8 @@ Mesh faceted(const Mesh& m, Color a, Color b, uint32_t seed) {
 }
 
 // Deterministic bumps so the crown is not a perfect ball.
-Mesh lumpy_sphere(float radius, uint32_t seed) {
-  Mesh s = sphere(radius, 1);
+Mesh lumpy_sphere(float radius, uint32_t seed, int subdivisions = 1) {
+  Mesh s = sphere(radius, subdivisions);
   for (Vertex& v : s.vertices) {
     Vec3 d = v.position.normalized();
     int qx = static_cast<int>(std::lround(d.x * 50)), qy = static_cast<int>(std::lround(d.y * 50)),
@@ -59,7 +59,8 @@ Mesh lumpy_sphere(float radius, uint32_t seed) {
 
 }  // namespace
 
-Mesh building(float width, float height, float depth, Color wall, int floors, bool far) {
+Mesh building(float width, float height, float depth, Color wall, int floors, Facade facade) {
+  const bool far = facade != Facade::full;
   MeshBuilder b;
   floors = std::max(1, floors);
   const float hw = width / 2, hd = depth / 2;
@@ -67,13 +68,16 @@ Mesh building(float width, float height, float depth, Color wall, int floors, bo
   b.hexa({Vec3{-hw, 0, -hd}, Vec3{hw, 0, -hd}, Vec3{hw, 0, hd}, Vec3{-hw, 0, hd}, Vec3{-hw, height, -hd},
           Vec3{hw, height, -hd}, Vec3{hw, height, hd}, Vec3{-hw, height, hd}},
          {plinth, roof, wall, wall, wall, wall});
-  b.box({0, 0.3f, 0}, {width + 0.12f, 0.6f, depth + 0.12f}, plinth);
-  // Parapet round the roof and a stair housing on it.
+  // The plinth and the parapet round the roof: a pixel or less from where the distant facade is
+  // seen, and most of its triangles. The stair housing on the roof stays on the skyline.
   const float pt = 0.25f, ph = 0.5f;
-  b.box({0, height + ph / 2, hd - pt / 2}, {width, ph, pt}, band);
-  b.box({0, height + ph / 2, -hd + pt / 2}, {width, ph, pt}, band);
-  b.box({hw - pt / 2, height + ph / 2, 0}, {pt, ph, depth - 2 * pt}, band);
-  b.box({-hw + pt / 2, height + ph / 2, 0}, {pt, ph, depth - 2 * pt}, band);
+  if (facade != Facade::distant) {
+    b.box({0, 0.3f, 0}, {width + 0.12f, 0.6f, depth + 0.12f}, plinth);
+    b.box({0, height + ph / 2, hd - pt / 2}, {width, ph, pt}, band);
+    b.box({0, height + ph / 2, -hd + pt / 2}, {width, ph, pt}, band);
+    b.box({hw - pt / 2, height + ph / 2, 0}, {pt, ph, depth - 2 * pt}, band);
+    b.box({-hw + pt / 2, height + ph / 2, 0}, {pt, ph, depth - 2 * pt}, band);
+  }
   b.box({width * 0.18f, height + 0.9f, -depth * 0.15f},
         {std::min(3.0f, width * 0.3f), 1.8f, std::min(3.0f, depth * 0.3f)}, shade(wall, 0.85f));
 
@@ -99,6 +103,24 @@ Mesh building(float width, float height, float depth, Color wall, int floors, bo
       b.flat_quad(o + s.t * u0 + Vec3{0, y0, 0}, o + s.t * u1 + Vec3{0, y0, 0}, o + s.t * u1 + Vec3{0, y1, 0},
                   o + s.t * u0 + Vec3{0, y1, 0}, c, s.n);
     };
+    if (facade == Facade::distant) {
+      // Seen from this far, depth steps of a few centimetres would flicker: the layers stand
+      // well apart. Glass bands a floor each, in the facade's usual mix of dark, sky and lit.
+      const float ww = cw * 0.56f;
+      for (int f = 0; f < floors; ++f) {
+        float y0 = fh * static_cast<float>(f), wy0 = y0 + fh * 0.28f, wy1 = y0 + fh * 0.82f;
+        if (f == 0) wy0 = std::max(wy0, 0.8f);
+        uint32_t h = hash3(si, f, 17) ^ hash3(static_cast<int>(width * 10), static_cast<int>(height * 10), static_cast<int>(depth));
+        Color glass = h % 5 == 0 ? mix(glass_dark, glass_lit, 0.35f) : h % 2 == 0 ? mix(glass_dark, glass_sky, 0.5f) : glass_dark;
+        quad(-s.half_len + (cw - ww) / 2, s.half_len - (cw - ww) / 2, wy0, wy1, glass, 0.08f);
+      }
+      // The wall between the windows, over the bands.
+      for (int c = 1; c < cols; ++c) {
+        float u = -s.half_len + cw * static_cast<float>(c);
+        quad(u - (cw - ww) / 2, u + (cw - ww) / 2, 0, height, wall, 0.16f);
+      }
+      continue;
+    }
     for (int f = 1; f < floors; ++f) {
       float y = fh * static_cast<float>(f);
       quad(-s.half_len, s.half_len, y - 0.08f, y + 0.08f, band, 0);
@@ -223,6 +245,27 @@ Mesh tree() {
   const Color dark{0.16f, 0.42f, 0.16f, 1}, light{0.45f, 0.72f, 0.25f, 1};
   b.append(faceted(lumpy_sphere(1.6f, 1), dark, light, 1), {{0, 3.5f, 0}, {}, {1, 0.9f, 1}});
   b.append(faceted(lumpy_sphere(1.1f, 2), dark, light, 2), {{0.5f, 4.5f, -0.3f}, {}, {1, 0.95f, 1}});
+  return b.finish();
+}
+
+Mesh tree_far() {
+  MeshBuilder b;
+  const Color bark{0.4f, 0.27f, 0.16f, 1};
+  b.lathe({{0, 2.6f}, {0.12f, 2.6f}, {0.24f, 0}, {0, 0}}, {bark}, 4);
+  const Color dark{0.16f, 0.42f, 0.16f, 1}, light{0.45f, 0.72f, 0.25f, 1};
+  // Icosahedra a little larger than the near crowns, which bulge between their corners more.
+  b.append(faceted(lumpy_sphere(1.6f, 1, 0), dark, light, 1), {{0, 3.5f, 0}, {}, {1.12f, 1.0f, 1.12f}});
+  b.append(faceted(lumpy_sphere(1.1f, 2, 0), dark, light, 2), {{0.5f, 4.5f, -0.3f}, {}, {1.12f, 1.06f, 1.12f}});
+  return b.finish();
+}
+
+Mesh lamp_post_far() {
+  MeshBuilder b;
+  const float h = 5.2f;
+  b.lathe({{0, h}, {0.07f, h}, {0.09f, 0.35f}, {0.16f, 0.3f}, {0.16f, 0}, {0, 0}}, {kMetal}, 4);
+  b.box({0, h - 0.05f, 0.55f}, {0.08f, 0.08f, 1.2f}, kMetal);
+  b.box({0, h - 0.09f, 1.18f}, {0.32f, 0.22f, 0.52f}, kMetal);
+  b.box({0, h - 0.21f, 1.18f}, {0.3f, 0.02f, 0.5f}, Color{1.0f, 0.93f, 0.7f, 1});
   return b.finish();
 }
 

@@ -8,9 +8,13 @@ namespace art {
 using engine::Color;
 using engine::gen::Mesh;
 
-// Door on the +Z face. `far`: the same block for drawing far away, its windows bare panes without
-// frames, mullions or sills (each thinner than a pixel there, and most of the triangles).
-Mesh building(float width, float height, float depth, Color wall, int floors, bool far = false);
+// How much of a block's facade is built: everything; for far away, its windows bare panes without
+// frames, mullions or sills (each thinner than a pixel there, and most of the triangles); further
+// still, each floor's row of windows one band of glass with the wall between the windows laid
+// over it as strips, the same grid of panes from a fraction of the triangles.
+enum class Facade { full, far, distant };
+// Door on the +Z face.
+Mesh building(float width, float height, float depth, Color wall, int floors, Facade facade = Facade::full);
 // Straight road along Z, from -length/2 to +length/2, top at y = 0, with edge lines and a dashed
 // centre line; road_crossing is a square junction with zebra crossings on its four sides.
 Mesh road_piece(float length, float width);
@@ -18,6 +22,8 @@ Mesh road_crossing(float width);
 Mesh sidewalk(float length, float width);  // pavement slab with kerbs, 0.15 m high, along Z
 Mesh lamp_post();                          // about 5 m high, arm and lamp facing +Z
 Mesh tree();                               // trunk and a low-poly crown, about 5 m high
+Mesh tree_far();                           // the same with a coarser trunk and crown, for far away
+Mesh lamp_post_far();                      // the same post with coarse round parts
 Mesh traffic_cone();
 Mesh person(Color shirt = {0.2f, 0.45f, 0.85f, 1});  // about 1.8 m, facing +Z, feet at y = 0
 
@@ -32,6 +38,7 @@ Mesh warehouse(float width, float depth, float height, Color wall);
 Mesh traffic_light();  // pole with an arm over the road (+Z) and a dark head; lamps are separate
 Mesh crane();          // about 32 m, jib along +Z
 Mesh shipping_container(Color colour);  // 6 x 2.6 x 2.4 m, long side along Z
+Mesh shipping_container_far(Color colour);  // a plain box of the same size, ribs left out
 Mesh bench();
 Mesh fountain();       // basin 7 m across
 Mesh clock_tower();    // the downtown landmark, about 46 m

@@ -127,6 +127,12 @@ Mesh crane() {
   return b.finish();
 }
 
+Mesh shipping_container_far(Color colour) {
+  MeshBuilder b;
+  b.box({0, 1.3f, 0}, {2.4f, 2.6f, 6}, shade(colour, 0.92f));
+  return b.finish();
+}
+
 Mesh shipping_container(Color colour) {
   MeshBuilder b;
   b.box({0, 1.3f, 0}, {2.4f, 2.6f, 6}, colour);

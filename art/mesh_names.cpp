@@ -18,6 +18,10 @@
 //   road.crossing             road_crossing(10)
 //   sidewalk / sidewalk.L     sidewalk(L, 3) (L default 20)
 //   lamp_post, tree, traffic_cone, person
+//
+// Far versions (engine::gen::far_mesh_name), drawn in their place far from the eye:
+//   building.* -> building_far.* -> building_distant.*   house.* -> house_far.*
+//   container.* -> container_far.*   tree -> tree_far   lamp_post -> lamp_post_far
 #include <fmt/format.h>
 
 #include <optional>
@@ -94,7 +98,7 @@ std::optional<float> length_of(std::string_view name, float fallback) {
 
 Mesh default_person() { return person(); }
 
-std::optional<Mesh> parse_building(std::string_view name, bool far) {
+std::optional<Mesh> parse_building(std::string_view name, Facade facade) {
   int floors = 6;
   Color wall{0.86f, 0.78f, 0.64f, 1};
   float width = 12, depth = 12;
@@ -117,7 +121,7 @@ std::optional<Mesh> parse_building(std::string_view name, bool far) {
       wall = *c;
     }
   }
-  return building(width, 3.2f * static_cast<float>(floors), depth, wall, floors, far);
+  return building(width, 3.2f * static_cast<float>(floors), depth, wall, floors, facade);
 }
 
 std::optional<Mesh> parse_house(std::string_view name, bool far) {
@@ -146,11 +150,16 @@ const bool kMeshesAdded = [] {
     if (!c) return std::nullopt;
     return car(c->colour, c->style, false);
   });
-  add_mesh_kind("building", [](std::string_view name) { return parse_building(name, false); });
-  add_mesh_kind("building_far", [](std::string_view name) { return parse_building(name, true); });
-  // "building.16x14.4.cream" far away is "building_far.16x14.4.cream".
+  add_mesh_kind("building", [](std::string_view name) { return parse_building(name, Facade::full); });
+  add_mesh_kind("building_far", [](std::string_view name) { return parse_building(name, Facade::far); });
+  add_mesh_kind("building_distant", [](std::string_view name) { return parse_building(name, Facade::distant); });
+  // "building.16x14.4.cream" far away is "building_far.16x14.4.cream", further still
+  // "building_distant.16x14.4.cream".
   add_far_mesh("building", [](std::string_view name) -> std::optional<std::string> {
     return "building_far" + std::string(name.substr(std::string_view("building").size()));
+  });
+  add_far_mesh("building_far", [](std::string_view name) -> std::optional<std::string> {
+    return "building_distant" + std::string(name.substr(std::string_view("building_far").size()));
   });
   add_mesh_kind("house", [](std::string_view name) { return parse_house(name, false); });
   add_mesh_kind("house_far", [](std::string_view name) { return parse_house(name, true); });
@@ -171,6 +180,16 @@ const bool kMeshesAdded = [] {
     auto c = colour_by_name(parts[1]);
     if (!c) return std::nullopt;
     return shipping_container(*c);
+  });
+  add_mesh_kind("container_far", [](std::string_view name) -> std::optional<Mesh> {
+    auto parts = name_parts(name, '.');
+    if (parts.size() != 2) return std::nullopt;
+    auto c = colour_by_name(parts[1]);
+    if (!c) return std::nullopt;
+    return shipping_container_far(*c);
+  });
+  add_far_mesh("container", [](std::string_view name) -> std::optional<std::string> {
+    return "container_far" + std::string(name.substr(std::string_view("container").size()));
   });
   add_mesh_kind("railing", [](std::string_view name) -> std::optional<Mesh> {
     auto length = length_of(name, 10);
@@ -194,7 +213,14 @@ const bool kMeshesAdded = [] {
     return sidewalk(*length, 3);
   });
   add_mesh_kind("lamp_post", bare<lamp_post>);
+  add_mesh_kind("lamp_post_far", bare<lamp_post_far>);
   add_mesh_kind("tree", bare<tree>);
+  add_mesh_kind("tree_far", bare<tree_far>);
+  for (const char* kind : {"lamp_post", "tree"})
+    add_far_mesh(kind, [kind](std::string_view name) -> std::optional<std::string> {
+      if (name != kind) return std::nullopt;
+      return std::string(kind) + "_far";
+    });
   add_mesh_kind("traffic_cone", bare<traffic_cone>);
   add_mesh_kind("person", bare<default_person>);
   return true;

@@ -414,6 +414,14 @@ Mesh wheel(float radius, float width, Color rim) {
   return transformed(upright, {{}, Quat::axis_angle({0, 0, 1}, kPi / 2), {1, 1, 1}});
 }
 
+Mesh wheel_drum(float radius, float width, Color rim) {
+  const Color tyre{0.09f, 0.09f, 0.1f, 1};
+  float h = width / 2, r = radius;
+  MeshBuilder b;
+  b.lathe({{0, h}, {r * 0.62f, h}, {r, h}, {r, -h}, {r * 0.62f, -h}, {0, -h}}, {shade(rim, 0.85f), tyre, tyre, tyre, shade(rim, 0.85f)}, 10);
+  return transformed(b.finish(), {{}, Quat::axis_angle({0, 0, 1}, kPi / 2), {1, 1, 1}});
+}
+
 Mesh ring(float inner_radius, float outer_radius, int segments) {
   MeshBuilder b;
   segments = std::max(3, segments);

@@ -52,6 +52,8 @@ Mesh sphere(float radius, int subdivisions = 2);           // icosphere, smooth
 Mesh plane(float size_x, float size_z);                    // y = 0, facing up
 // Axle along X, centred; dark tyre with a light rim and a hub on both sides.
 Mesh wheel(float radius, float width, Color rim = {0.78f, 0.8f, 0.83f, 1});
+// The same size as a plain dark drum with a light disc each side, for far away.
+Mesh wheel_drum(float radius, float width, Color rim = {0.78f, 0.8f, 0.83f, 1});
 // Flat ring on the ground (y = 0) facing up, e.g. a checkpoint marker.
 Mesh ring(float inner_radius, float outer_radius, int segments = 48);
 // Solid arrow pointing along +Z, lying flat (thickness along Y), tail at z = 0.
@@ -73,8 +75,10 @@ Mesh tinted(Mesh mesh, Color tint);
 //   cylinder / cylinder.RxH   cylinder(0.5, 1) / cylinder(R, H)
 //   cone                      cone(0.5, 1)
 //   sphere                    sphere(0.5)
+//   sphere.N                  sphere(0.5, N): N subdivisions, 0 to 3
 //   plane / plane.S           plane(1, 1) / plane(S, S)
 //   wheel                     wheel(0.34, 0.24)
+//   wheel.plain               wheel_drum(0.34, 0.24)
 //   ring                      ring(1.6, 2.0): the checkpoint marker
 //   ring.IxO                  ring(I, O), e.g. ring.1.5x2
 //   arrow                     arrow(2)

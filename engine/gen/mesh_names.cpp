@@ -43,6 +43,10 @@ std::map<std::string, FarNamer, std::less<>>& far_namers() {
 void add_far_mesh(std::string_view kind, FarNamer far) { far_namers()[std::string(kind)] = std::move(far); }
 
 std::optional<std::string> far_mesh_name(std::string_view name) {
+  // The engine's own round meshes: fewer facets, and a wheel as a plain drum.
+  if (name == "sphere") return "sphere.1";
+  if (name == "sphere.1") return "sphere.0";
+  if (name == "wheel") return "wheel.plain";
   auto it = far_namers().find(name.substr(0, name.find('.')));
   if (it == far_namers().end() || !it->second) return std::nullopt;
   return it->second(name);
@@ -122,13 +126,18 @@ std::optional<Mesh> mesh_by_name(std::string_view name) {
     return std::nullopt;
   }
   if (kind == "cone" && bare) return cone(0.5f, 1);
-  if (kind == "sphere" && bare) return sphere(0.5f);
+  if (kind == "sphere") {
+    if (bare) return sphere(0.5f);
+    if (rest == "0" || rest == "1" || rest == "2" || rest == "3") return sphere(0.5f, rest[0] - '0');
+    return std::nullopt;
+  }
   if (kind == "plane") {
     if (bare) return plane(1, 1);
     if (auto v = number(rest)) return plane(*v, *v);
     return std::nullopt;
   }
   if (kind == "wheel" && bare) return wheel(0.34f, 0.24f);
+  if (name == "wheel.plain") return wheel_drum(0.34f, 0.24f);
   if (kind == "ring") {
     if (bare) return ring(1.6f, 2.0f);
     auto s = sizes_in(rest);

@@ -63,7 +63,9 @@ uniform vec3 u_sun_color;
 uniform vec3 u_sky_color;
 uniform vec3 u_ground_color;
 uniform vec3 u_fog_color;
+uniform vec3 u_zenith;
 uniform float u_fog_density;
+uniform vec2 u_fade;  // the draw distance's fade into the sky: from, to (metres)
 uniform vec3 u_eye;
 uniform float u_shadows_on;
 uniform sampler2DShadow u_shadow_map;
@@ -101,9 +103,14 @@ void main() {
   // Faces turned from the sun get no sunlight whatever the shadow map says: skip the lookup.
   float vis = ndl > 0.0 ? sun_visibility(ndl) : 0.0;
   vec3 lit = base.rgb * (ambient + u_sun_color * ndl * vis) + u_sun_color * spec * vis;
-  float d = length(v_world - u_eye) * u_fog_density;
-  float fog = 1.0 - exp(-d * d);
-  o_color = vec4(mix(lit, u_fog_color, clamp(fog, 0.0, 1.0)), base.a);
+  vec3 away = v_world - u_eye;
+  float dist = length(away);
+  float d = dist * u_fog_density;
+  float fog = max(1.0 - exp(-d * d), smoothstep(u_fade.x, u_fade.y, dist));
+  // Haze takes the colour of the sky behind, as the sky pass paints it, so what fades out at the
+  // draw distance leaves no silhouette.
+  vec3 haze = mix(u_fog_color, u_zenith, pow(clamp(away.y / max(dist, 1e-3), 0.0, 1.0), 0.55));
+  o_color = vec4(mix(lit, haze, clamp(fog, 0.0, 1.0)), base.a);
 }
 )";
 
@@ -175,6 +182,7 @@ uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
+uniform vec2 u_fade;
 uniform float u_time;
 uniform float u_planar;          // 1 when u_reflection holds this frame's mirrored scene
 uniform sampler2D u_reflection;  // the scene mirrored about the water, at reduced size
@@ -213,8 +221,9 @@ void main() {
   // The water's own colour, lit by the sky from above and dimmer as the sun sinks.
   vec3 body = v_color.rgb * (0.45 + 0.55 * clamp(u_to_sun.y, 0.0, 1.0)) + u_horizon * 0.06;
   vec3 c = mix(body, sky, fresnel) + u_sun_color * glint;
-  float d = length(v_world - u_eye) * u_fog_density;
-  float fog = 1.0 - exp(-d * d);
+  float dist = length(v_world - u_eye);
+  float d = dist * u_fog_density;
+  float fog = max(1.0 - exp(-d * d), smoothstep(u_fade.x, u_fade.y, dist));
   o_color = vec4(mix(c, u_fog_color, clamp(fog, 0.0, 1.0)), 1.0);
 }
 )";
@@ -264,6 +273,9 @@ SceneRenderer::~SceneRenderer() {
   if (reflection_texture_) glDeleteTextures(1, &reflection_texture_);
   if (reflection_depth_) glDeleteRenderbuffers(1, &reflection_depth_);
   if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
+  if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
+  if (scaled_color_) glDeleteRenderbuffers(1, &scaled_color_);
+  if (scaled_depth_) glDeleteRenderbuffers(1, &scaled_depth_);
   for (GLuint p : {mesh_program_, depth_program_, sky_program_, water_program_})
     if (p) glDeleteProgram(p);
 }
@@ -361,6 +373,8 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
   m->compute_bounds();
   g.centre = (m->bounds_min + m->bounds_max) * 0.5f;
   g.radius = (m->bounds_max - m->bounds_min).length() * 0.5f;
+  g.bounds_min = m->bounds_min;
+  g.bounds_max = m->bounds_max;
   g.water = water;
   g.ok = true;
   return g;
@@ -433,14 +447,17 @@ const SceneRenderer::ShadowProxy* SceneRenderer::shadow_proxy(const std::string&
   return &*slot;
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::far_mesh(const std::string& name) {
+const SceneRenderer::FarMeshes& SceneRenderer::far_meshes(const std::string& name) {
   auto it = far_meshes_.find(name);
   if (it != far_meshes_.end()) return it->second;
-  const GpuMesh* out = nullptr;
+  FarMeshes out;
   if (auto far = gen::far_mesh_name(name))
-    if (const GpuMesh& m = mesh(*far); m.ok) out = &m;
-  far_meshes_[name] = out;
-  return out;
+    if (const GpuMesh& m = mesh(*far); m.ok) {
+      out.far = &m;
+      if (auto distant = gen::far_mesh_name(*far))
+        if (const GpuMesh& d = mesh(*distant); d.ok) out.distant = &d;
+    }
+  return far_meshes_[name] = out;
 }
 
 void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj) {
@@ -457,8 +474,11 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
   // The sun's box: only its sides cull, so tall casters beyond its near face still cast.
   Planes light_planes = light_view_proj ? planes_of(*light_view_proj, true) : Planes{};
   Vec3 eye = scene.view.eye;
-  // Past this distance the fog hides everything (exp(-2.6²) is about 0.1%): nothing to draw.
+  // Past this distance the fog hides everything (exp(-2.6²) is about 0.1%): nothing to draw; nor
+  // past the draw distance, where the fade into the sky is complete.
   float fog_end = scene.environment.fog_density > 0 ? 2.6f / scene.environment.fog_density : 1e30f;
+  if (settings_.draw_distance > 0) fog_end = std::min(fog_end, settings_.draw_distance);
+  const float far_distance = settings_.far_mesh_distance;
   for (const DrawItem& item : scene.items) {
     const GpuMesh& m = mesh(item.mesh);
     if (!m.ok || item.color.a <= 0) continue;
@@ -471,9 +491,14 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
     float radius = m.radius * scale;
     Key key{item.color.a < 0.999f, &m, texture(item.picture)};
     float distance = (centre - eye).length();
-    if (distance - radius < fog_end && sphere_inside(view_planes, centre, radius)) {
+    const float gap = distance - radius;
+    if (gap < fog_end && sphere_inside(view_planes, centre, radius)) {
       // Distance to the nearest point of the bounds, so a long block switches when all of it is far.
-      const GpuMesh* far = distance - radius > far_mesh_distance_ ? far_mesh(item.mesh) : nullptr;
+      const GpuMesh* far = nullptr;
+      if (gap > far_distance) {
+        const FarMeshes& f = far_meshes(item.mesh);
+        far = gap > 2 * far_distance && f.distant ? f.distant : f.far;
+      }
       seen[far ? Key{std::get<0>(key), far, std::get<2>(key)} : key].push_back({distance, &item});
     }
     if (light_view_proj && item.cast_shadows && sphere_inside(light_planes, centre, radius)) {
@@ -486,7 +511,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
         }
       } else {
         // What the far mesh leaves out is finer than a shadow texel: cast with it at any distance.
-        const GpuMesh* plain = far_mesh(item.mesh);
+        const GpuMesh* plain = far_meshes(item.mesh).far;
         casting[plain ? Key{false, plain, std::get<2>(key)} : key].push_back({0, &item});
       }
     }
@@ -568,7 +593,7 @@ void SceneRenderer::ensure_shadow_target() {
 Mat4 SceneRenderer::shadow_matrix(const RenderScene& scene) const {
   Vec3 dir = scene.sun->direction.normalized();
   if (dir.length() < 0.5f) dir = {0, -1, 0};
-  float radius = shadow_distance_ * 0.5f;
+  float radius = settings_.shadow_distance * 0.5f;
   Vec3 forward = scene.view.rotation.rotate({0, 0, 1});
   Vec3 flat{forward.x, 0, forward.z};
   flat = flat.length() > 1e-3f ? flat.normalized() : Vec3{0, 0, 1};
@@ -589,8 +614,47 @@ Mat4 SceneRenderer::shadow_matrix(const RenderScene& scene) const {
   return proj * view;
 }
 
+void SceneRenderer::fade_range(float& start, float& end) const {
+  if (settings_.draw_distance <= 0) {
+    start = 1e30f, end = 2e30f;
+    return;
+  }
+  end = settings_.draw_distance;
+  start = end * (1 - std::clamp(settings_.draw_fade, 0.01f, 1.0f));
+}
+
+void SceneRenderer::ensure_scaled_target(int width, int height) {
+  if (scaled_width_ == width && scaled_height_ == height) return;
+  if (!scaled_fbo_) glGenFramebuffers(1, &scaled_fbo_);
+  if (!scaled_color_) glGenRenderbuffers(1, &scaled_color_);
+  if (!scaled_depth_) glGenRenderbuffers(1, &scaled_depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaled_color_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_color_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("renderer: scaled view target incomplete");
+  scaled_width_ = width;
+  scaled_height_ = height;
+}
+
 void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   if (width <= 0 || height <= 0) return;
+  GLint previous_fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
+  // Below a render scale of 1 the view is drawn into a smaller picture, stretched over the
+  // window's at the end.
+  const int full_width = width, full_height = height;
+  const float scale = std::clamp(settings_.render_scale, 0.25f, 1.0f);
+  const bool scaled = scale < 0.999f;
+  if (scaled) {
+    width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    ensure_scaled_target(width, height);
+  }
+  const auto target = scaled ? scaled_fbo_ : static_cast<GLuint>(previous_fbo);
 
   const ViewSetup& v = scene.view;
   Vec3 forward = v.rotation.rotate({0, 0, 1});
@@ -600,12 +664,11 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
                                 v.far_z);
   Mat4 view_proj = proj * view;
 
-  bool shadows = scene.sun && scene.sun->shadows && shadow_size_ > 0;
+  shadow_size_ = settings_.shadow_map_size;
+  bool shadows = settings_.shadows && scene.sun && scene.sun->shadows && shadow_size_ > 0;
   Mat4 light_vp;
   if (shadows) light_vp = shadow_matrix(scene);
   build_batches(scene, view_proj, shadows ? &light_vp : nullptr);
-  GLint previous_fbo = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
   if (shadows) {
     bool new_target = shadow_built_size_ != shadow_size_;
     ensure_shadow_target();
@@ -642,12 +705,14 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
       draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
   }
 
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  glClear(scaled ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+  float fade_start = 0, fade_end = 0;
+  fade_range(fade_start, fade_end);
   const Environment& env = scene.environment;
   Vec3 to_sun = scene.sun ? (-scene.sun->direction).normalized() : Vec3{0, 1, 0};
   Vec3 sun_color = scene.sun ? rgb(scene.sun->color) * scene.sun->intensity : Vec3{0, 0, 0};
@@ -659,13 +724,16 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   uniform3(mesh_program_, "u_sky_color", rgb(env.sky_horizon) * env.ambient);
   uniform3(mesh_program_, "u_ground_color", rgb(env.ground) * env.ambient);
   uniform3(mesh_program_, "u_fog_color", rgb(env.sky_horizon));
+  uniform3(mesh_program_, "u_zenith", rgb(env.sky_zenith));
   glUniform1f(glGetUniformLocation(mesh_program_, "u_fog_density"), env.fog_density);
+  glUniform2f(glGetUniformLocation(mesh_program_, "u_fade"), fade_start, fade_end);
   glUniform1f(glGetUniformLocation(mesh_program_, "u_shadows_on"), shadows ? 1.0f : 0.0f);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadow_texture_ : 0);
   glActiveTexture(GL_TEXTURE0);
-  reflected_ = reflection_scale_ > 0 && render_reflection(scene, view, proj, width, height, to_sun, sun_color);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
+  reflected_ = settings_.water_mirror && settings_.mirror_scale > 0 &&
+               render_reflection(scene, view, proj, width, height, to_sun, sun_color);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
 
   glEnable(GL_DEPTH_TEST);
@@ -709,6 +777,13 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, full_width, full_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
+    glViewport(0, 0, full_width, full_height);
+  }
 }
 
 void SceneRenderer::ensure_reflection_target(int width, int height) {
@@ -749,24 +824,74 @@ std::size_t SceneRenderer::mirrored_count(const Batch& b, Vec3 eye) const {
   return n;
 }
 
+float SceneRenderer::water_distance(const Batch& water, Vec3 eye) const {
+  Mat4 model;
+  std::copy_n(&instance_data_[water.first * kInstanceFloats], 16, model.m);
+  // The nearest point of the surface's box, found in its own frame.
+  Vec3 local = model.inverse().transform_point(eye);
+  const Vec3 lo = water.mesh->bounds_min, hi = water.mesh->bounds_max;
+  Vec3 on{std::clamp(local.x, lo.x, hi.x), std::clamp(local.y, lo.y, hi.y), std::clamp(local.z, lo.z, hi.z)};
+  return (model.transform_point(on) - eye).length();
+}
+
+float SceneRenderer::water_screen_share(const Batch& water, const Mat4& view_proj) const {
+  Mat4 model;
+  std::copy_n(&instance_data_[water.first * kInstanceFloats], 16, model.m);
+  const Mat4 to_clip = view_proj * model;
+  const Vec3 lo = water.mesh->bounds_min, hi = water.mesh->bounds_max;
+  const float y = (lo.y + hi.y) / 2;
+  const Vec3 corners[4] = {{lo.x, y, lo.z}, {hi.x, y, lo.z}, {hi.x, y, hi.z}, {lo.x, y, hi.z}};
+  struct Clip {
+    float x, y, w;
+  };
+  Clip c[4];
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 p = corners[i];
+    auto row = [&](int r) { return to_clip.at(r, 0) * p.x + to_clip.at(r, 1) * p.y + to_clip.at(r, 2) * p.z + to_clip.at(r, 3); };
+    c[i] = {row(0), row(1), row(3)};
+  }
+  // The outline cut at a plane just before the eye, then the screen box round what is left.
+  constexpr float kNear = 1e-3f;
+  float x0 = 1, x1 = -1, y0 = 1, y1 = -1;
+  bool any = false;
+  auto take = [&](float x, float yy, float w) {
+    x = std::clamp(x / w, -1.0f, 1.0f), yy = std::clamp(yy / w, -1.0f, 1.0f);
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, yy), y1 = std::max(y1, yy);
+    any = true;
+  };
+  for (int i = 0; i < 4; ++i) {
+    const Clip& a = c[i];
+    const Clip& b = c[(i + 1) % 4];
+    if (a.w > kNear) take(a.x, a.y, a.w);
+    if ((a.w > kNear) != (b.w > kNear)) {
+      float t = (kNear - a.w) / (b.w - a.w);
+      take(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, kNear);
+    }
+  }
+  return any ? (x1 - x0) * (y1 - y0) / 4 : 0;
+}
+
 bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view, const Mat4& proj, int width, int height,
                                       Vec3 to_sun, Vec3 sun_color) {
+  // The water nearest the eye is the one mirrored; none within the mirror distance, no mirror
+  // (far water is a sliver of the view, and the haze covers most of it).
+  const Vec3 eye = scene.view.eye;
   const Batch* water = nullptr;
+  float nearest = settings_.mirror_distance;
   for (const Batch& b : batches_)
-    if (b.mesh->water) {
-      water = &b;
-      break;
-    }
+    if (b.mesh->water)
+      if (float d = water_distance(b, eye); d <= nearest) water = &b, nearest = d;
   if (!water || !water_ready()) return false;
-  // Camera batches are near to far: the first instance is the nearest water.
+  // A sliver of water (a pond seen low across its kerb) is not worth the scene drawn twice.
+  if (water_screen_share(*water, proj * view) < kMirrorMinShare) return false;
+  // Camera batches are near to far: the first instance is the batch's nearest water.
   const float* model = &instance_data_[water->first * kInstanceFloats];
   Vec3 point{model[12], model[13], model[14]};
   Vec3 normal = Vec3{model[4], model[5], model[6]}.normalized();
-  const Vec3 eye = scene.view.eye;
   if (dot(eye - point, normal) <= 0.05f) return false;  // at or under the surface: no mirror to see
 
-  int w = std::max(1, static_cast<int>(static_cast<float>(width) * reflection_scale_));
-  int h = std::max(1, static_cast<int>(static_cast<float>(height) * reflection_scale_));
+  int w = std::max(1, static_cast<int>(static_cast<float>(width) * settings_.mirror_scale));
+  int h = std::max(1, static_cast<int>(static_cast<float>(height) * settings_.mirror_scale));
   ensure_reflection_target(w, h);
   Mat4 mirror = Mat4::reflection(point, normal);
   Mat4 mirrored_view = view * mirror;
@@ -845,6 +970,9 @@ void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, 
   uniform3(water_program_, "u_horizon", rgb(env.sky_horizon));
   uniform3(water_program_, "u_fog_color", rgb(env.sky_horizon));
   glUniform1f(glGetUniformLocation(water_program_, "u_fog_density"), env.fog_density);
+  float fade_start = 0, fade_end = 0;
+  fade_range(fade_start, fade_end);
+  glUniform2f(glGetUniformLocation(water_program_, "u_fade"), fade_start, fade_end);
   // Wrapped, so the waves keep their precision in long runs (the longest period divides it).
   glUniform1f(glGetUniformLocation(water_program_, "u_time"), static_cast<float>(std::fmod(scene.seconds, 3600.0)));
   glUniform1f(glGetUniformLocation(water_program_, "u_planar"), reflected_ ? 1.0f : 0.0f);

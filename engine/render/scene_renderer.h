@@ -23,6 +23,7 @@
 
 #include "engine/base/math.h"
 #include "engine/render/mat4.h"
+#include "engine/render/render_settings.h"
 
 namespace engine::render {
 
@@ -87,14 +88,17 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   bool init(PictureLoader pictures);  // needs a current GL context; false when a shader fails
-  void set_shadow_map_size(int pixels) { shadow_size_ = pixels; }
-  void set_shadow_distance(float metres) { shadow_distance_ = metres; }
+  // What a frame may cost (render_settings.h); taken from the next frame on.
+  void set_settings(const RenderSettings& settings) { settings_ = settings; }
+  const RenderSettings& settings() const { return settings_; }
+  void set_shadow_map_size(int pixels) { settings_.shadow_map_size = pixels; }
+  void set_shadow_distance(float metres) { settings_.shadow_distance = metres; }
   // Past this distance from the eye, meshes with a far version (engine::gen::far_mesh_name) are
   // drawn with it; the shadow pass casts with it at any distance.
-  void set_far_mesh_distance(float metres) { far_mesh_distance_ = metres; }
+  void set_far_mesh_distance(float metres) { settings_.far_mesh_distance = metres; }
   // Size of the water's mirror image against the screen's (0 turns it off: water then reflects
   // the sky alone).
-  void set_reflection_scale(float scale) { reflection_scale_ = scale; }
+  void set_reflection_scale(float scale) { settings_.mirror_scale = scale; }
   // Whether last frame drew the mirrored scene for a water surface.
   bool reflection_drawn() const { return reflected_; }
   // Instances drawn last frame (after culling), for the overlay and tests.
@@ -116,6 +120,7 @@ class SceneRenderer {
     GLenum index_type = 0;  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT
     Vec3 centre;       // bounding sphere in mesh space
     float radius = 0;
+    Vec3 bounds_min, bounds_max;
     bool water = false;
     bool ok = false;
   };
@@ -135,8 +140,13 @@ class SceneRenderer {
     std::vector<std::pair<std::string, Mat4>> parts;
   };
   const ShadowProxy* shadow_proxy(const std::string& mesh_name);
-  // The far version of a mesh, or null when it has none.
-  const GpuMesh* far_mesh(const std::string& mesh_name);
+  // The far versions of a mesh: `far` past the far-mesh distance, `distant` (the far version's
+  // own far version) past twice it; null where there is none.
+  struct FarMeshes {
+    const GpuMesh* far = nullptr;
+    const GpuMesh* distant = nullptr;
+  };
+  const FarMeshes& far_meshes(const std::string& mesh_name);
   GLuint texture(const std::string& name);
   // Camera batches (what the view can see, near to far) and shadow batches (casters inside the
   // sun's box), both in one instance buffer.
@@ -144,6 +154,11 @@ class SceneRenderer {
   void bind_instances(const GpuMesh& m, std::size_t first);
   static constexpr float kMirrorDistance = 160;  // metres from the eye that the water mirrors
   std::size_t mirrored_count(const Batch& b, Vec3 eye) const;
+  // How far the eye is from the nearest point of a water batch's first (nearest) surface.
+  float water_distance(const Batch& water, Vec3 eye) const;
+  // The share of the screen (0 to 1) in the box round a water batch's nearest surface.
+  float water_screen_share(const Batch& water, const Mat4& view_proj) const;
+  static constexpr float kMirrorMinShare = 0.03f;
   void ensure_shadow_target();
   Mat4 shadow_matrix(const RenderScene& scene) const;
   bool water_ready();
@@ -152,6 +167,10 @@ class SceneRenderer {
                          Vec3 sun_color);
   void draw_sky(const Environment& env, const Mat4& inv_view_proj, Vec3 eye, Vec3 to_sun, Vec3 sun_color);
   void draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color, int width, int height);
+  // The smaller picture the 3D view is drawn into when the render scale is below 1.
+  void ensure_scaled_target(int width, int height);
+  // Where the draw distance's fade into the sky starts and ends (metres), for the shaders.
+  void fade_range(float& start, float& end) const;
 
   PictureLoader pictures_;
   GLuint mesh_program_ = 0, depth_program_ = 0, sky_program_ = 0, water_program_ = 0;
@@ -160,13 +179,13 @@ class SceneRenderer {
   std::size_t instance_capacity_ = 0;
   GLuint white_texture_ = 0;
   GLuint shadow_fbo_ = 0, shadow_texture_ = 0;
-  int shadow_size_ = 1024;
+  RenderSettings settings_;
+  int shadow_size_ = 1024;  // this frame's map size (the settings' when shadows are on)
   int shadow_built_size_ = 0;
-  float shadow_distance_ = 80;
-  float far_mesh_distance_ = 110;
   GLuint reflection_fbo_ = 0, reflection_texture_ = 0, reflection_depth_ = 0;
   int reflection_width_ = 0, reflection_height_ = 0;
-  float reflection_scale_ = 0.5f;
+  GLuint scaled_fbo_ = 0, scaled_color_ = 0, scaled_depth_ = 0;
+  int scaled_width_ = 0, scaled_height_ = 0;
   bool reflected_ = false;
   bool water_failed_ = false;
   std::size_t drawn_instances_ = 0;
@@ -179,7 +198,7 @@ class SceneRenderer {
   std::vector<Batch> batches_, shadow_batches_;
   std::vector<float> instance_data_;
   std::unordered_map<std::string, std::optional<ShadowProxy>> proxies_;
-  std::unordered_map<std::string, const GpuMesh*> far_meshes_;
+  std::unordered_map<std::string, FarMeshes> far_meshes_;
   std::deque<DrawItem> proxy_items_;  // this frame's stand-ins (stable addresses)
 };
 

@@ -76,6 +76,10 @@ class Session : public System {
   void set_overlay_log(bool on) { overlay_log_ = on; }
   const FrameReport& report() const { return report_; }
   render::SceneRenderer& scene_renderer() { return scene_renderer_; }
+  // What the 3D view may spend on a frame (draw distance, shadows, the water's mirror, render
+  // scale): a quality preset sets these.
+  void set_render_settings(const render::RenderSettings& settings) { scene_renderer_.set_settings(settings); }
+  const render::RenderSettings& render_settings() const { return scene_renderer_.settings(); }
   std::int64_t frames_drawn() const { return frames_drawn_; }
   AudioDevice* audio() const { return audio_.get(); }
 

@@ -97,3 +97,41 @@ TEST(ArtMesh, CarStylesAreDistinctAndStandOnTheirWheels) {
   EXPECT_GT(red_vertices, 100);
   EXPECT_GT(dark_vertices, 100);
 }
+
+// Each far version is well formed, far lighter than what it stands in for, and the same size, so
+// the switch does not show; the chain ends.
+TEST(ArtMesh, FarVersionsAreLighterStandInsOfTheSameSize) {
+  struct Case {
+    const char* name;
+    int levels;  // far versions down the chain
+    double max_share;  // of the near triangles, at the last level
+  };
+  const Case cases[] = {{"building.30x20.12.blue", 2, 0.1}, {"building.16x14.4.cream", 2, 0.2},
+                        {"house.10x8.2.cream.brown", 1, 0.6}, {"container.red", 1, 0.1},
+                        {"tree", 1, 0.4},  {"lamp_post", 1, 0.5}, {"sphere", 2, 0.1}, {"wheel", 1, 0.2}};
+  for (const Case& c : cases) {
+    auto near = mesh_by_name(c.name);
+    ASSERT_TRUE(near.has_value()) << c.name;
+    near->compute_bounds();
+    std::string name = c.name;
+    std::size_t last_triangles = near->triangle_count();
+    for (int level = 1; level <= c.levels; ++level) {
+      auto far_name = far_mesh_name(name);
+      ASSERT_TRUE(far_name.has_value()) << name << " has no far version";
+      auto far = mesh_by_name(*far_name);
+      ASSERT_TRUE(far.has_value()) << *far_name;
+      far->compute_bounds();
+      expect_sane(*far, *far_name);
+      EXPECT_LT(far->triangle_count(), last_triangles) << *far_name;
+      last_triangles = far->triangle_count();
+      Vec3 size = near->bounds_max - near->bounds_min, far_size = far->bounds_max - far->bounds_min;
+      for (int axis = 0; axis < 3; ++axis) {
+        float a = axis == 0 ? size.x : axis == 1 ? size.y : size.z, b = axis == 0 ? far_size.x : axis == 1 ? far_size.y : far_size.z;
+        EXPECT_NEAR(b, a, 0.2f * a + 0.05f) << *far_name << " axis " << axis;
+      }
+      name = *far_name;
+    }
+    EXPECT_FALSE(far_mesh_name(name).has_value()) << name << " ends the chain";
+    EXPECT_LE(static_cast<double>(last_triangles), c.max_share * static_cast<double>(near->triangle_count())) << c.name;
+  }
+}

@@ -3,8 +3,10 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "art/car.h"
 #include "engine/gen/image.h"
@@ -313,9 +315,108 @@ TEST_F(GlTest, FarBuildingsAreDrawnWithTheirFarMesh) {
     EXPECT_EQ(r.drawn_instances(), 1u) << z;
     return frame_stats().triangles - 1;  // less the sky
   };
+  auto distant_name = gen::far_mesh_name(*far_name);
+  ASSERT_TRUE(distant_name.has_value());
+  ASSERT_LT(tris(*distant_name), tris(*far_name) / 2) << "the distant block is lighter still";
   EXPECT_EQ(drawn_at(60), tris(name)) << "near: every window frame and sill";
-  EXPECT_EQ(drawn_at(300), tris(*far_name));
+  EXPECT_EQ(drawn_at(150), tris(*far_name));
+  EXPECT_EQ(drawn_at(300), tris(*distant_name)) << "past twice the distance";
   EXPECT_EQ(drawn_at(100), tris(name)) << "still near while part of it is within the distance";
+}
+
+// A red wall straight ahead of the eye against a magenta horizon: drawn within the draw
+// distance, its colour while the fade has not begun, the sky's where it has nearly ended, and
+// not drawn at all past it.
+TEST_F(GlTest, NothingIsDrawnPastTheDrawDistanceAndItsEdgeFadesIntoTheSky) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  RenderSettings settings;
+  settings.draw_distance = 200;
+  settings.draw_fade = 0.3f;  // from 140 m
+  r.set_settings(settings);
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  RenderScene s;
+  s.view.eye = {0, 2, 0};
+  s.environment.fog_density = 0;
+  s.environment.sky_horizon = {1, 0.2f, 0.9f, 1};
+  s.environment.sky_zenith = {0.9f, 0.1f, 0.8f, 1};
+  auto centre_at = [&](std::optional<float> z) {
+    s.items.clear();
+    if (z) s.items.push_back({"box", "", Mat4::pose({0, 2, *z}, {}, {40, 40, 1}), {0.9f, 0.1f, 0.1f, 1}, false});
+    clear_to(0, 0, 0);
+    r.render(s, w, h);
+    Frame f = read_frame();
+    const std::uint8_t* p = f.at(w / 2, h / 2);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const auto sky = centre_at(std::nullopt);
+  auto near = centre_at(100);
+  EXPECT_EQ(r.drawn_instances(), 1u);
+  EXPECT_LT(near[2], 60) << "before the fade: the wall's own red";
+  auto edge = centre_at(198);
+  EXPECT_EQ(r.drawn_instances(), 1u) << "its near side is within the distance";
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(edge[c], sky[c], 12) << "at the edge it is the sky behind it, channel " << c;
+  centre_at(260);
+  EXPECT_EQ(r.drawn_instances(), 0u);
+  settings.draw_distance = 0;  // no limit
+  r.set_settings(settings);
+  centre_at(260);
+  EXPECT_EQ(r.drawn_instances(), 1u);
+}
+
+// Drawn at half the pixels and stretched: the same picture, the sky and the box where they were.
+TEST_F(GlTest, AReducedRenderScaleStillFillsTheWindow) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  SceneCase c = box_scene(w, h);
+  clear_to(0, 0, 0);
+  r.render(c.scene, w, h);
+  Frame full = read_frame();
+  RenderSettings settings;
+  settings.render_scale = 0.5f;
+  r.set_settings(settings);
+  clear_to(0, 0, 0);
+  r.render(c.scene, w, h);
+  Frame half = read_frame();
+  auto [bx, by] = to_pixel(c.view_proj, {0, 1.2f, -1.0f}, w, h);
+  for (auto [x, y] : {std::pair{w / 2, 2}, std::pair{bx, by}, std::pair{w - 3, h - 3}, std::pair{2, h / 2}})
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(half.at(x, y)[k], full.at(x, y)[k], 24) << x << "," << y << " channel " << k;
+}
+
+// The mirror is drawn only for water near the eye that fills a fair part of the view, and not at
+// all when it is switched off; the water itself is drawn in every case.
+TEST_F(GlTest, TheWaterMirrorIsDrawnOnlyWhereItIsWorthIt) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  RenderScene s;
+  s.environment.fog_density = 0;
+  struct Case {
+    const char* what;
+    Vec3 eye, at, pond;
+    bool mirror_on;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"from above its middle", {0, 10, 0}, {0, 0, 20}, {0, 0, 10}, true, true},
+      {"switched off", {0, 10, 0}, {0, 0, 20}, {0, 0, 10}, false, false},
+      {"beyond the mirror distance", {0, 30, 0}, {0, 0, 300}, {0, 0, 300}, true, false},
+      {"a sliver seen low across it", {0, 1.2f, 0}, {0, 1.2f, 60}, {0, 0, 45}, true, false},
+  };
+  for (const Case& c : cases) {
+    RenderSettings settings;
+    settings.water_mirror = c.mirror_on;
+    settings.mirror_distance = 220;
+    r.set_settings(settings);
+    s.items = {{"water.28x28", "", Mat4::pose(c.pond, {}, {1, 1, 1}), {0.02f, 0.15f, 0.2f, 1}, false},
+               {"box", "", Mat4::pose(c.pond + Vec3{0, 3, 16}, {}, {6, 6, 2}), {0.9f, 0.1f, 0.1f, 1}, false}};
+    s.view.eye = c.eye;
+    s.view.rotation = look_rotation(c.at - c.eye);
+    r.render(s, w, h);
+    EXPECT_EQ(r.drawn_instances(), 2u) << c.what;
+    EXPECT_EQ(r.reflection_drawn(), c.drawn) << c.what;
+  }
 }
 
 TEST_F(GlTest, BuildingsCastShadowsWithTheirFarMesh) {

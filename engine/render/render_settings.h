@@ -1,0 +1,30 @@
+#pragma once
+// What the 3D view may spend on a frame: how far it draws, its shadows, the water's mirror and
+// the size of the picture. The window front end hands these to the scene renderer; a quality
+// preset is one set of these values.
+
+namespace engine::render {
+
+struct RenderSettings {
+  // Metres from the eye past which nothing is drawn. Over the last `draw_fade` of it (a fraction)
+  // things fade into the sky behind them, so the edge never shows as a cut. 0: no limit but the
+  // fog's and the camera's far plane.
+  float draw_distance = 360;
+  float draw_fade = 0.3f;
+  // Past this distance meshes with a far version (engine::gen::far_mesh_name) are drawn with it,
+  // and past twice it with the far version's own far version where it has one.
+  float far_mesh_distance = 110;
+  bool shadows = true;
+  float shadow_distance = 80;  // metres across the sun's box round what the camera looks at
+  int shadow_map_size = 1024;  // pixels a side
+  // The water's mirror image of the scene; off, water reflects the sky alone. Its size against the
+  // 3D view's, and how near the water must come to the eye for the mirror to be drawn.
+  bool water_mirror = true;
+  float mirror_scale = 0.5f;
+  float mirror_distance = 220;
+  // The 3D view is drawn at this fraction of the window's pixels (0.25 to 1) and stretched to fill
+  // it; the UI is always drawn at full size.
+  float render_scale = 1.0f;
+};
+
+}  // namespace engine::render
