@@ -148,11 +148,16 @@ Mesh building(float width, float height, float depth, Color wall, int floors, Fa
         quad(uc - ww / 2 - 0.08f, uc + ww / 2 + 0.08f, wy0 - 0.08f, wy1 + 0.08f, frame, 0);
         quad(uc - ww / 2, uc + ww / 2, wy0, wy1, glass, 0.01f);
         quad(-0.04f + uc, 0.04f + uc, wy0, wy1, frame, 0.02f);  // mullion
-        // Sill: a ledge catching light below each window.
-        Vec3 sc = s.n * (s.half_depth + 0.06f) + s.t * uc + Vec3{0, wy0 - 0.1f, 0};
-        Vec3 ext = Vec3{std::fabs(s.t.x) * (ww + 0.24f), 0.06f, std::fabs(s.t.z) * (ww + 0.24f)} +
-                   Vec3{std::fabs(s.n.x) * 0.12f, 0, std::fabs(s.n.z) * 0.12f};
-        b.box(sc, ext, band);
+        // Sill: a ledge catching light below each window, its front, top and underside (its back
+        // lies on the wall and its ends are a few centimetres).
+        {
+          const float u0 = uc - ww / 2 - 0.12f, u1 = uc + ww / 2 + 0.12f, y0 = wy0 - 0.13f, y1 = wy0 - 0.07f;
+          const Vec3 wall_at = face - s.n * 0.012f, out = wall_at + s.n * 0.12f, up{0, 1, 0};
+          auto at = [&](Vec3 base, float u, float y) { return base + s.t * u + Vec3{0, y, 0}; };
+          b.flat_quad(at(out, u0, y0), at(out, u1, y0), at(out, u1, y1), at(out, u0, y1), band, s.n);
+          b.flat_quad(at(out, u0, y1), at(out, u1, y1), at(wall_at, u1, y1), at(wall_at, u0, y1), band, up);
+          b.flat_quad(at(wall_at, u0, y0), at(wall_at, u1, y0), at(out, u1, y0), at(out, u0, y0), band, up * -1.0f);
+        }
       }
     }
   }

@@ -75,7 +75,7 @@ Mesh tinted(Mesh mesh, Color tint);
 //   cylinder / cylinder.RxH   cylinder(0.5, 1) / cylinder(R, H)
 //   cone                      cone(0.5, 1)
 //   sphere                    sphere(0.5)
-//   sphere.N                  sphere(0.5, N): N subdivisions, 0 to 3
+//   sphere.far / .distant     sphere(0.5, 1) / sphere(0.5, 0): the same, coarser
 //   plane / plane.S           plane(1, 1) / plane(S, S)
 //   wheel                     wheel(0.34, 0.24)
 //   wheel.plain               wheel_drum(0.34, 0.24)

@@ -44,8 +44,8 @@ void add_far_mesh(std::string_view kind, FarNamer far) { far_namers()[std::strin
 
 std::optional<std::string> far_mesh_name(std::string_view name) {
   // The engine's own round meshes: fewer facets, and a wheel as a plain drum.
-  if (name == "sphere") return "sphere.1";
-  if (name == "sphere.1") return "sphere.0";
+  if (name == "sphere") return "sphere.far";
+  if (name == "sphere.far") return "sphere.distant";
   if (name == "wheel") return "wheel.plain";
   auto it = far_namers().find(name.substr(0, name.find('.')));
   if (it == far_namers().end() || !it->second) return std::nullopt;
@@ -128,7 +128,8 @@ std::optional<Mesh> mesh_by_name(std::string_view name) {
   if (kind == "cone" && bare) return cone(0.5f, 1);
   if (kind == "sphere") {
     if (bare) return sphere(0.5f);
-    if (rest == "0" || rest == "1" || rest == "2" || rest == "3") return sphere(0.5f, rest[0] - '0');
+    if (rest == "far") return sphere(0.5f, 1);
+    if (rest == "distant") return sphere(0.5f, 0);
     return std::nullopt;
   }
   if (kind == "plane") {

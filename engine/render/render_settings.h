@@ -12,8 +12,9 @@ struct RenderSettings {
   float draw_distance = 360;
   float draw_fade = 0.3f;
   // Past this distance meshes with a far version (engine::gen::far_mesh_name) are drawn with it,
-  // and past twice it with the far version's own far version where it has one.
-  float far_mesh_distance = 110;
+  // and past the distant one with the far version's own far version where it has one.
+  float far_mesh_distance = 70;
+  float distant_mesh_distance = 160;
   bool shadows = true;
   float shadow_distance = 80;  // metres across the sun's box round what the camera looks at
   int shadow_map_size = 1024;  // pixels a side

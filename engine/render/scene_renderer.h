@@ -130,6 +130,7 @@ class SceneRenderer {
     bool translucent;
     std::size_t first = 0;   // in the instance buffer
     std::size_t count = 0;
+    float nearest = 0;       // metres from the eye to its nearest instance's middle
   };
 
   const GpuMesh& mesh(const std::string& name);
@@ -141,7 +142,7 @@ class SceneRenderer {
   };
   const ShadowProxy* shadow_proxy(const std::string& mesh_name);
   // The far versions of a mesh: `far` past the far-mesh distance, `distant` (the far version's
-  // own far version) past twice it; null where there is none.
+  // own far version) past the distant-mesh distance; null where there is none.
   struct FarMeshes {
     const GpuMesh* far = nullptr;
     const GpuMesh* distant = nullptr;

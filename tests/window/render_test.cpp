@@ -298,7 +298,10 @@ TEST_F(GlTest, CarsCastShadowsFromTheirBodyAndPlainWheels) {
 TEST_F(GlTest, FarBuildingsAreDrawnWithTheirFarMesh) {
   SceneRenderer r;
   ASSERT_TRUE(r.init(test_pictures));
-  r.set_far_mesh_distance(100);
+  RenderSettings settings;
+  settings.far_mesh_distance = 100;
+  settings.distant_mesh_distance = 200;
+  r.set_settings(settings);
   int w = window_->pixel_width(), h = window_->pixel_height();
   RenderScene s;
   s.view.eye = {0, 2, 0};
@@ -320,7 +323,7 @@ TEST_F(GlTest, FarBuildingsAreDrawnWithTheirFarMesh) {
   ASSERT_LT(tris(*distant_name), tris(*far_name) / 2) << "the distant block is lighter still";
   EXPECT_EQ(drawn_at(60), tris(name)) << "near: every window frame and sill";
   EXPECT_EQ(drawn_at(150), tris(*far_name));
-  EXPECT_EQ(drawn_at(300), tris(*distant_name)) << "past twice the distance";
+  EXPECT_EQ(drawn_at(300), tris(*distant_name)) << "past the distant distance";
   EXPECT_EQ(drawn_at(100), tris(name)) << "still near while part of it is within the distance";
 }
 
