@@ -140,9 +140,15 @@ void Session::draw_frame() {
 void Session::apply_graphics(render::RenderScene& scene) {
   const GraphicsSettings& g = graphics_settings();
   if (scene.sun && !g.shadows) scene.sun->shadows = false;
-  scene_renderer_.set_shadow_distance(g.shadow_distance);
-  scene_renderer_.set_far_mesh_distance(g.far_mesh_distance);
-  scene_renderer_.set_reflection_scale(g.mirror ? 0.5f : 0.0f);
+  // The renderer's own settings take the player's; what the player does not choose (the fade's
+  // width, the distant facades' distance, the mirror's size and reach) keeps its default.
+  render::RenderSettings r = scene_renderer_.settings();
+  r.shadows = g.shadows;
+  r.shadow_distance = g.shadow_distance;
+  r.far_mesh_distance = g.far_mesh_distance;
+  r.water_mirror = g.mirror;
+  r.draw_distance = g.draw_distance;  // nothing past it is drawn; the edge fades into the sky
+  scene_renderer_.set_settings(r);
   if (g.draw_distance > 0 && g.draw_distance < scene.view.far_z) {
     scene.view.far_z = std::max(scene.view.near_z + 1, g.draw_distance);
     scene.environment.fog_density = fog_density_for(scene.view.far_z, scene.environment.fog_density);

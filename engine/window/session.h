@@ -76,8 +76,9 @@ class Session : public System {
   void set_overlay_log(bool on) { overlay_log_ = on; }
   const FrameReport& report() const { return report_; }
   render::SceneRenderer& scene_renderer() { return scene_renderer_; }
-  // What the 3D view may spend on a frame (draw distance, shadows, the water's mirror, render
-  // scale): a quality preset sets these.
+  // What the 3D view may spend on a frame (engine/render/render_settings.h). Every frame the
+  // player's graphics settings (engine/core/graphics_settings.h) overwrite the fields they hold:
+  // shadows and their distance, the draw and far-mesh distances, the mirror.
   void set_render_settings(const render::RenderSettings& settings) { scene_renderer_.set_settings(settings); }
   const render::RenderSettings& render_settings() const { return scene_renderer_.settings(); }
   std::int64_t frames_drawn() const { return frames_drawn_; }
