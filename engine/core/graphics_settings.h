@@ -7,8 +7,8 @@ namespace engine {
 struct GraphicsSettings {
   bool shadows = true;
   float shadow_distance = 80;  // metres from the eye that cast shadows
-  float draw_distance = 600;   // metres: the far plane; the fog thickens to hide the cut
-  float far_mesh_distance = 110;  // metres: past this, meshes that have a far version use it
+  float draw_distance = 360;   // metres: the far plane; the city fades into the sky before it
+  float far_mesh_distance = 70;  // metres: past this, meshes that have a far version use it
   float render_scale = 1;      // the 3D view's share of the window's pixels on each side, 0.25..1
   bool mirror = true;          // water reflects the scene (off: the sky alone)
   int fps_cap = 0;             // frames a second at most; 0: as many as the display takes

@@ -167,6 +167,11 @@ void UiRenderer::outline(Rect r, Color c, float radius, float thickness) {
   quad(q, -hw - 1, -hh - 1, hw + 1, hh + 1, c, c, 3, radius, hw, hh, thickness);
 }
 
+void UiRenderer::forget_pictures() {
+  placed_.clear();
+  pic_x_ = pic_y_ = pic_shelf_ = 0;
+}
+
 const UiRenderer::Placed& UiRenderer::place(const std::string& name) {
   auto it = placed_.find(name);
   if (it != placed_.end()) return it->second;

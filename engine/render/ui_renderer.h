@@ -76,6 +76,11 @@ class UiRenderer {
   void end();
 
   std::size_t vertex_count() const { return vertices_.size(); }
+  // The picture atlas's side in pixels; set before init.
+  void set_picture_atlas_size(int pixels) { picture_atlas_size_ = pixels; }
+  // Empties the picture atlas; the pictures drawn next are placed anew. For a new scene, so the
+  // pictures of the scenes before do not crowd out its own.
+  void forget_pictures();
 
  private:
   struct Vertex {

@@ -118,13 +118,11 @@ void Session::draw_frame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (collect_scene(world_, scene_)) {
     apply_graphics(scene_);
-    const float clear[3] = {bg.r, bg.g, bg.b};
-    if (scaled_view_.begin(w, h, graphics_settings().render_scale, clear)) {
-      scene_renderer_.render(scene_, scaled_view_.width(), scaled_view_.height());
-      scaled_view_.end(w, h);
-    } else {
-      scene_renderer_.render(scene_, w, h);
-    }
+    scene_renderer_.render(scene_, w, h);
+  }
+  if (world_.scene_index() != ui_scene_) {
+    ui_.forget_pictures();  // the new scene's pictures get the whole atlas
+    ui_scene_ = world_.scene_index();
   }
   ui_.begin(w, h);
   draw_ui(world_, ui_, world_.time().real);
@@ -148,6 +146,7 @@ void Session::apply_graphics(render::RenderScene& scene) {
   r.far_mesh_distance = g.far_mesh_distance;
   r.water_mirror = g.mirror;
   r.draw_distance = g.draw_distance;  // nothing past it is drawn; the edge fades into the sky
+  r.render_scale = g.render_scale;    // the 3D view drawn smaller and stretched over the window
   scene_renderer_.set_settings(r);
   if (g.draw_distance > 0 && g.draw_distance < scene.view.far_z) {
     scene.view.far_z = std::max(scene.view.near_z + 1, g.draw_distance);

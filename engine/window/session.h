@@ -20,7 +20,6 @@ typedef struct _SDL_Sensor SDL_Sensor;
 #include "engine/window/audio_device.h"
 #include "engine/core/graphics_settings.h"
 #include "engine/window/keys_and_pad.h"
-#include "engine/window/scaled_view.h"
 #include "engine/window/window.h"
 #include "engine/window/window_platform.h"
 
@@ -112,7 +111,6 @@ class Session : public System {
   bool ready_ = false;
 
   std::set<std::string> held_keys_;  // by scancode name
-  ScaledView scaled_view_;
   std::optional<bool> fullscreen_applied_;
   std::chrono::steady_clock::time_point paced_until_{};
   DriveInput drive_;
@@ -124,6 +122,7 @@ class Session : public System {
   bool text_input_on_ = false;
 
   bool overlay_ = false;
+  int ui_scene_ = -1;  // the scene whose pictures the UI atlas holds
   bool overlay_log_ = false;
   FrameReport report_;
   std::int64_t frames_drawn_ = 0;

@@ -27,8 +27,8 @@ Preset preset(int quality) {
   // the street life.
   static constexpr Preset levels[] = {
       {false, 0, 130, 45, 0.5f, false, 0.35f, 0.3f},
-      {true, 50, 320, 80, 0.75f, false, 0.7f, 0.6f},
-      {true, 80, 600, 110, 1.0f, true, 1.0f, 1.0f},
+      {true, 50, 260, 55, 0.75f, false, 0.7f, 0.6f},
+      {true, 80, 360, 70, 1.0f, true, 1.0f, 1.0f},
   };
   return levels[std::clamp(quality, kLow, kHigh)];
 }

@@ -517,6 +517,29 @@ TEST_F(GlTest, UiPanelsFillsAndTextLandWhereLaidOut) {
   EXPECT_LT(size.x, 400);
 }
 
+TEST_F(GlTest, AForgottenPictureAtlasMakesRoomForTheNextScenesPictures) {
+  // Room for four 100-pixel pictures.
+  UiRenderer ui;
+  ui.set_picture_atlas_size(256);
+  auto square = [](const std::string&) -> std::optional<Picture> {
+    return Picture{100, 100, std::vector<std::uint8_t>(100 * 100 * 4, 255)};
+  };
+  ASSERT_TRUE(ui.init(kFont, kBold, square));
+  const PictureStyle plain;
+  auto frame = [&](int first, int count) {
+    ui.begin(640, 480);
+    int drawn = 0;
+    for (int i = first; i < first + count; ++i) drawn += ui.picture({0, 0, 50, 50}, "p" + std::to_string(i), plain);
+    ui.end();
+    return drawn;
+  };
+  EXPECT_EQ(frame(0, 4), 4) << "the menu's pictures";
+  EXPECT_EQ(frame(0, 6), 4) << "a fifth and sixth find the atlas full";
+  ui.forget_pictures();
+  EXPECT_EQ(frame(4, 4), 4) << "the next scene's pictures have it to themselves";
+  EXPECT_EQ(frame(0, 1), 0) << "and the old ones are gone from it";
+}
+
 TEST_F(GlTest, TextWrapsToItsBoxAndMeasuresPerSize) {
   UiRenderer ui;
   ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
