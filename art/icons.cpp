@@ -104,6 +104,13 @@ Shape back_shape(bool left) {
   return {[f = s.sdf](Vec2 p) { return f({100 - p.x, p.y}); }, {0, 0}, {100, 100}};
 }
 
+// The left arrow turned a quarter: pointing to the top (up) or the bottom.
+Shape upright_arrow(bool up) {
+  Shape s = back_shape(true);
+  if (up) return {[f = s.sdf](Vec2 p) { return f({p.y, p.x}); }, {0, 0}, {100, 100}};
+  return {[f = s.sdf](Vec2 p) { return f({100 - p.y, p.x}); }, {0, 0}, {100, 100}};
+}
+
 Shape steering_shape() {
   Shape rim = arc({50, 50}, 37, 10, 0, 2 * kPi2);
   Shape hub = circle({50, 52}, 11);
@@ -285,6 +292,10 @@ Image icon(std::string_view name, int size) {
     glyph(c, back_shape(true));
   else if (n == "arrow_right")
     glyph(c, back_shape(false));
+  else if (n == "arrow_up")
+    glyph(c, upright_arrow(true));
+  else if (n == "arrow_down")
+    glyph(c, upright_arrow(false));
   else if (n == "steering")
     glyph(c, steering_shape());
   else if (n == "touch")

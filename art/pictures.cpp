@@ -372,8 +372,8 @@ Image menu_background(int width) {
 //                        settings home pause play restart back
 //                        steering touch tilt garage gift trophy
 //                        speaker speaker_off music close pedal_gas
-//                        pedal_brake arrow_left arrow_right check
-//                        clock video car plus
+//                        pedal_brake arrow_left arrow_right arrow_up
+//                        arrow_down check clock video car plus
 //   logo                 citydrive badge and title                  1024 x 512
 //   background           menu backdrop, skyline at dusk             1024 x 576
 const bool kPicturesAdded = [] {

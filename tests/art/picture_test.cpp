@@ -24,7 +24,7 @@ const char* kIcons[] = {"coin",  "star",      "star_glow",   "star_empty", "lock
                         "home",  "pause",     "play",        "restart",    "back",        "steering",    "touch",
                         "tilt",  "garage",    "gift",        "trophy",     "speaker",     "speaker_off", "music",
                         "close", "pedal_gas", "pedal_brake", "arrow_left", "arrow_right", "check",       "clock",
-                        "video", "car",       "plus"};
+                        "video", "car",       "plus",        "arrow_up",   "arrow_down"};
 
 }  // namespace
 
