@@ -117,6 +117,12 @@ void CharacterController::on_late() {
   camera_placed_ = true;
 }
 
+CharacterController* active_walker(engine::World& world) {
+  for (engine::Component* c : world.find_all(engine::type_of<CharacterController>()))
+    if (c->enabled()) return static_cast<CharacterController*>(c);
+  return nullptr;
+}
+
 namespace {
 const engine::Registration<CharacterController> character_type("CharacterController", [](auto& t) {
   t.field("walk_speed", &CharacterController::walk_speed);

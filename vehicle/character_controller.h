@@ -49,4 +49,8 @@ class CharacterController : public engine::Component {
   bool moving_ = false;
 };
 
+// The walker the player moves: the first enabled CharacterController on an object active in the
+// hierarchy; null when the player is in a car or nobody walks.
+CharacterController* active_walker(engine::World& world);
+
 }  // namespace vehicle

@@ -10,6 +10,7 @@
 #include "game/decor/line_strip.h"
 #include "game/hud/hud_pictures.h"
 #include "vehicle/car.h"
+#include "vehicle/character_controller.h"
 
 namespace hud {
 
@@ -192,6 +193,9 @@ void Minimap::on_late() {
   engine::GameObject* me = player.get();
   if (!me)
     if (vehicle::Car* c = vehicle::player_car(object().world())) me = &c->object();
+  // On foot the arrow is the walker's.
+  if (!me)
+    if (vehicle::CharacterController* w = vehicle::active_walker(object().world())) me = &w->object();
   for (const auto& o : opponents) show(o, "hud.marker.opponent");
   if (!opponent_tag.empty())
     for (engine::Component* c : object().world().find_all(engine::type_of<vehicle::Car>()))

@@ -52,7 +52,7 @@ class Minimap : public engine::Component {
   engine::Ref<engine::Image> map;  // shows the roads; markers become its children
   std::vector<engine::Ref<engine::GameObject>> roads;
   bool closed_roads = false;  // each road in `roads` loops back to its first point
-  engine::Ref<engine::GameObject> player;  // unset: the car that takes the player's input
+  engine::Ref<engine::GameObject> player;  // unset: the car that takes the player's input, else the walker
   std::vector<engine::Ref<engine::GameObject>> opponents;
   std::string opponent_tag;  // cars with this tag show as opponents too (the scene's traffic)
   std::vector<engine::Ref<engine::GameObject>> police;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vehicle/character_controller.h"
+
 namespace hud {
 
 float needle_angle(float kmh, float max_kmh) {
@@ -32,6 +34,9 @@ void Speedometer::on_late() {
   vehicle::Car* c = car.get();
   if (!c) c = vehicle::player_car(object().world());
   shown_ = c ? c->speed() : 0;
+  // On foot the dial reads the walker's pace.
+  if (!c)
+    if (vehicle::CharacterController* w = vehicle::active_walker(object().world())) shown_ = w->ground_speed() * 3.6f;
   if (engine::Image* b = band.get()) b->fill_amount = hud::band_fill(shown_, max_speed);
   if (engine::Text* t = label.get()) t->text = hud::speed_label(shown_);
   engine::GameObject* tip_object = tip.get();

@@ -27,7 +27,7 @@ engine::Vec2 dial_point(float angle_deg, float radius);
 
 class Speedometer : public engine::Component {
  public:
-  engine::Ref<vehicle::Car> car;   // unset: the car that takes the player's input
+  engine::Ref<vehicle::Car> car;   // unset: the car that takes the player's input, else the walker (km/h)
   engine::Ref<engine::Image> band;  // radial fill
   engine::Ref<engine::GameObject> tip;
   engine::Ref<engine::Text> label;
