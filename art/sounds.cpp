@@ -175,6 +175,54 @@ Sound horn() {
   return finish(t, 0.75f, 10);
 }
 
+// A crowd by the road cheering: a murmur of band-passed noise that swells, a dozen voices calling
+// out on their own pitches (a sawtooth through two vowel formants, with a wobble), and claps.
+Sound crowd() {
+  const double len = 2.6;
+  Track t(samples_for(len), false);
+  Noise noise(51);
+  Svf murmur_lo, murmur_hi;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    double x = static_cast<double>(i) / kRate;
+    double swell = std::min(1.0, x / 0.5) * std::min(1.0, (len - x) / 0.9);
+    double n = noise.next();
+    murmur_lo.step(n, 650, 1.4);
+    murmur_hi.step(n, 1900, 2.2);
+    t.s[i] = static_cast<float>((0.9 * murmur_lo.band + 0.5 * murmur_hi.band) * swell * 0.6);
+  }
+  Noise pick(52);
+  for (int v = 0; v < 12; ++v) {
+    double at = 0.15 + 1.5 * (pick.next() + 1) / 2, dur = 0.45 + 0.4 * (pick.next() + 1) / 2;
+    double hz = 170 + 170 * (pick.next() + 1) / 2, f1 = 600 + 250 * pick.next(), wob = 5 + 2 * pick.next();
+    Svf a, b;
+    double phase = 0;
+    std::size_t from = samples_for(at), to = std::min(t.size(), samples_for(at + dur));
+    for (std::size_t i = from; i < to; ++i) {
+      double x = static_cast<double>(i - from) / kRate;
+      // A call rises, then falls away.
+      double f0 = hz * (1 + 0.12 * std::sin(kTau / 2 * x / dur)) * (1 + 0.015 * std::sin(kTau * wob * x));
+      phase += f0 / kRate;
+      phase -= std::floor(phase);
+      double saw = 2 * phase - 1;
+      a.step(saw, f1, 4);
+      b.step(saw, 1200 + f1, 5);
+      double env = std::min(1.0, x / 0.05) * std::min(1.0, (dur - x) / 0.2);
+      t.s[i] += static_cast<float>((a.band + 0.6 * b.band) * env * 0.22);
+    }
+  }
+  for (int c = 0; c < 26; ++c) {
+    double at = 0.3 + 1.9 * (pick.next() + 1) / 2;
+    Svf f;
+    std::size_t from = samples_for(at), to = std::min(t.size(), samples_for(at + 0.03));
+    for (std::size_t i = from; i < to; ++i) {
+      double x = static_cast<double>(i - from) / kRate;
+      f.step(noise.next(), 1500, 1.5);
+      t.s[i] += static_cast<float>(f.band * std::exp(-x * 160) * 0.7);
+    }
+  }
+  return finish(t, 0.7f, 20);
+}
+
 // Firing pulses and harmonics of an engine turning at `f0` Hz (the firing rate).
 double engine_voice(double t, double phase, double f0_now, const std::vector<float>& rumble, std::size_t i) {
   double x = 0;
@@ -350,6 +398,7 @@ Sound siren() {
 //   thanks         bright chime arpeggio (rating thanks)             1.2 s
 //   beep / go      countdown tick and the start signal               0.18 / 0.5 s
 //   horn           car horn                                          0.6 s
+//   crowd          spectators cheering and clapping by the road       2.6 s
 //   engine_start   starter motor cranking, then the engine catches   1.6 s
 //   crash          thump and rattle of a collision                   0.8 s
 //   bump           light knock of a small impact                     0.35 s
@@ -371,6 +420,7 @@ const bool kSoundsAdded = [] {
       {"beep", [] { return tone(0.18, 880, 0.04); }},
       {"go", [] { return tone(0.5, 1760, 0.2); }},
       {"horn", horn},
+      {"crowd", crowd},
       {"engine_start", engine_start},
       {"crash", crash},
       {"bump", bump},

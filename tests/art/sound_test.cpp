@@ -50,6 +50,7 @@ TEST(ArtSound, EveryNamedSoundHasItsLengthAndLevel) {
                         {"beep", 0.18, false},
                         {"go", 0.5, false},
                         {"horn", 0.6, false},
+                        {"crowd", 2.6, false},
                         {"engine_start", 1.6, false},
                         {"crash", 0.8, false},
                         {"bump", 0.35, false},
