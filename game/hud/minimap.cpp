@@ -9,6 +9,7 @@
 #include "engine/gen/picture_registry.h"
 #include "game/decor/line_strip.h"
 #include "game/hud/hud_pictures.h"
+#include "game/hud/map_marker.h"
 #include "vehicle/car.h"
 #include "vehicle/character_controller.h"
 
@@ -202,6 +203,10 @@ void Minimap::on_late() {
       if (engine::GameObject& car = c->object(); &car != me && car.tag() == opponent_tag) place(slot++, car, "hud.marker.opponent");
   for (const auto& p : police) show(p, "hud.marker.police");
   show(target, "hud.marker.target");
+  for (engine::Component* c : object().world().find_all(engine::type_of<MapMarker>()))
+    if (c->enabled())
+      if (const engine::GameObject* at = static_cast<MapMarker*>(c)->shown_at())
+        place(slot++, *at, static_cast<MapMarker*>(c)->picture);
   if (me && me->active_in_hierarchy()) place(slot++, *me, "hud.marker.player." + std::to_string(hud::heading_frame(me->forward())));
   if (engine::Image* m = map.get())
     for (engine::GameObject* c : m->object().children())

@@ -7,7 +7,8 @@
 //
 // Roads come from code (set_roads, e.g. from the road network) or, in a scene, from `roads`:
 // objects whose children are the points of one road each. Markers name their objects, or, for
-// a HUD kept in its own file, come from the player's car and the cars with `opponent_tag`.
+// a HUD kept in its own file, come from the player's car and the cars with `opponent_tag`; every
+// active MapMarker of the scene shows too, under the player's arrow.
 #include <string>
 #include <vector>
 
