@@ -146,7 +146,6 @@ uniform mat4 u_inv_view_proj;
 uniform vec3 u_eye;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
-uniform vec3 u_ground;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 out vec4 o_color;
@@ -155,8 +154,9 @@ void main() {
   vec3 dir = normalize(far_point.xyz / far_point.w - u_eye);
   float up = dir.y;
   vec3 sky = mix(u_horizon, u_zenith, pow(clamp(up, 0.0, 1.0), 0.55));
-  vec3 below = mix(u_horizon, u_ground, clamp(-up * 6.0, 0.0, 1.0));
-  vec3 c = up >= 0.0 ? sky : below;
+  // Below the horizon lies ground too far to draw, faded into the haze as the meshes fade: the
+  // horizon's colour, so a high camera sees no band between the city's edge and the sky.
+  vec3 c = up >= 0.0 ? sky : u_horizon;
   float sun = max(dot(dir, u_to_sun), 0.0);
   // A small disc and a wide glow, without pow (dear on software GL).
   float s2 = sun * sun;
@@ -947,7 +947,6 @@ void SceneRenderer::draw_sky(const Environment& env, const Mat4& inv_view_proj, 
   uniform3(sky_program_, "u_eye", eye);
   uniform3(sky_program_, "u_zenith", rgb(env.sky_zenith));
   uniform3(sky_program_, "u_horizon", rgb(env.sky_horizon));
-  uniform3(sky_program_, "u_ground", rgb(env.ground));
   uniform3(sky_program_, "u_to_sun", to_sun);
   uniform3(sky_program_, "u_sun_color", sun_color);
   glBindVertexArray(sky_vao_);
