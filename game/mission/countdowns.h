@@ -1,33 +1,78 @@
 #pragma once
-// The mission countdowns, in the first form the level director needs: components it enables at
-// the end of an intro and disables or enables again on pause, resume and the level exits. They
-// publish themselves when they start and hold their remaining time; the per-frame countdown, its
-// text and the zero actions come with the mission scripts.
+// The mission countdowns. Each counts its remaining time down by the scaled frame step while it is
+// enabled and running, shows it as text, and runs its zero action once. A disabled script does
+// not tick, so the director's pause, drift start and level exits freeze it where it stands.
+#include <string>
+#include <vector>
+
+#include "engine/components/ui.h"
 #include "engine/core/world.h"
 
-// The checkpoint run's and the narrow road's limit.
-class timesecond2 : public engine::Component {
+// What the countdowns share: the remaining time, the running flag and the text that shows it.
+class countdown_base : public engine::Component {
+ public:
+  float timeRemaining = 0;
+  bool timerIsRunning = false;
+  engine::Ref<engine::Text> timeText;
+
+  void on_frame() override;
+  // Writes the seconds (plus the second being counted) as minutes and seconds.
+  void DisplayTime(float seconds);
+
+ protected:
+  virtual void at_zero() = 0;
+  virtual bool two_digit_minutes() const { return false; }
+};
+
+// Minutes and seconds of `seconds` + 1, so the last second reads 0:01 and zero (or the frame
+// just below it) 0:00: 40 s reads "0:41", or "00:41" with `two_digit_minutes`.
+std::string countdown_text(float seconds, bool two_digit_minutes);
+
+// The checkpoint run's and the narrow road's limit of 40 s: running out costs 200 coins.
+class timesecond2 : public countdown_base {
  public:
   static inline engine::Ref<timesecond2> iiinstances;
-  float timeRemaining = 40;
-  bool timerIsRunning = false;
+  engine::Ref<engine::GameObject> FailedPnl;
+  engine::Ref<engine::GameObject> youlose;
+  std::vector<engine::Ref<engine::GameObject>> player;  // by car number
+
+  timesecond2() { timeRemaining = 40; }
   void on_start() override;
+  void ResetTimer();
+  void ResetTimer1();
+  engine::Sequence failcall();
+
+ protected:
+  void at_zero() override;
 };
 
-// The police chase: last out the time to win.
-class policetarget : public engine::Component {
+// The police chase: last out 50 s to win.
+class policetarget : public countdown_base {
  public:
   static inline engine::Ref<policetarget> iiiinstances;
-  float timeRemaining = 50;
-  bool timerIsRunning = false;
+  engine::Ref<engine::GameObject> FailedPnl;
+  engine::Ref<engine::GameObject> complete;
+  std::vector<engine::Ref<engine::GameObject>> player;  // by car number
+
+  policetarget() { timeRemaining = 50; }
   void on_start() override;
+  void ResetTimer();
+  engine::Sequence ffailcall();
+
+ protected:
+  void at_zero() override;
 };
 
-// The simple countdown that ends in the director's failure panel.
-class TimerSeconds : public engine::Component {
+// The simple countdown that ends in the director's failure panel after an interstitial.
+class TimerSeconds : public countdown_base {
  public:
   static inline engine::Ref<TimerSeconds> insss;
-  float timeRemaining = 10;
-  bool timerIsRunning = false;
+  bool hasShown = false;
+
+  TimerSeconds() { timeRemaining = 10; }
   void on_start() override;
+
+ protected:
+  void at_zero() override;
+  bool two_digit_minutes() const override { return true; }
 };
