@@ -169,7 +169,13 @@ void TimerSeconds::at_zero() {
   timerIsRunning = false;
   if (hasShown) return;
   hasShown = true;
-  if (auto* ads = AdsWrapper::GetInstance()) ads->ShowInterstitial([] { dir(&G::failpnl, true); });
+  // Online the panel comes two real seconds later: not at all if this scene has been replaced
+  // meanwhile, or the next scene's director would show its panel for this countdown.
+  engine::Ref<TimerSeconds> self(this);
+  if (auto* ads = AdsWrapper::GetInstance())
+    ads->ShowInterstitial([self] {
+      if (self) dir(&G::failpnl, true);
+    });
 }
 
 namespace {
