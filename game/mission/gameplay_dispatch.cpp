@@ -41,9 +41,7 @@ void gameplay::end_of_mission(std::function<void(gameplay&)> work) {
 
 namespace {
 
-void play_button_off() {
-  if (gamemanager* d = director()) show(d->playbtn, false);
-}
+void play_button_off() { dir(&gamemanager::playbtn, false); }
 
 void destroy_zone(const engine::Ref<engine::GameObject>& zone) {
   if (engine::GameObject* z = zone.get()) engine::world().destroy(z);
@@ -154,19 +152,18 @@ void gameplay::box_count(engine::GameObject& box, engine::Image* bar, bool blue)
   if (failcount > 9) return;  // past the ninth box nothing changes
   if (bar) bar->fill_amount = failcount == 9 ? 1.0f : static_cast<float>(failcount) / 10.0f;
   if (failcount != 9) return;
-  gamemanager* d = director();
   set_drag(chosen_car(), 10);
-  if (d) show(d->lvl6, false);
-  play_button_off();
+  dir(&gamemanager::lvl6, false);
+  dir(&gamemanager::playbtn, false);
   if (blue) {
     show(entry(neweffect, gamemanager::carrnum), true);
-    if ((d = director())) show(d->br1, false);
-    if ((d = director())) show(d->br2, false);
+    dir(&gamemanager::br1, false);
+    dir(&gamemanager::br2, false);
     start(blueboxcll());
   } else {
     show(failpnl, true);
-    if ((d = director())) show(d->br1, false);
-    if ((d = director())) show(d->br2, false);
+    dir(&gamemanager::br1, false);
+    dir(&gamemanager::br2, false);
     show(pickdrop, false);
     show(cubennarroww, true);
   }

@@ -12,8 +12,8 @@ using G = gamemanager;
 
 // The drift mission ("finish").
 engine::Sequence gameplay::finshcll() {
-  for (auto f : {&G::soundengine, &G::musicopenword, &G::mp4, &G::totalscrose1, &G::gametime, &G::cutscenesound,
-                 &G::gamesound})
+  for (auto f :
+       {&G::soundengine, &G::musicopenword, &G::mp4, &G::totalscrose1, &G::gametime, &G::cutscenesound, &G::gamesound})
     dir(f, false);
   show(finishsound, true);
   show(finishcamdri, false);
