@@ -179,20 +179,22 @@ void TimerSeconds::at_zero() {
 }
 
 namespace {
+// The countdowns sit on the level roots inside the director's stage, out of reach of the panels
+// in a scene file; their references are optional and an unset one skips its step.
 template <typename T>
 void countdown_fields(engine::TypeBuilder<T>& t) {
   t.field("timeRemaining", static_cast<float T::*>(&T::timeRemaining));
   t.field("timerIsRunning", static_cast<bool T::*>(&T::timerIsRunning));
-  t.field("timeText", static_cast<engine::Ref<engine::Text> T::*>(&T::timeText)).required();
+  t.field("timeText", static_cast<engine::Ref<engine::Text> T::*>(&T::timeText));
   t.handler("DisplayTime", static_cast<void (T::*)(float)>(&T::DisplayTime));
 }
 
 const engine::Registration<timesecond2> timesecond2_type("timesecond2", [](auto& t) {
   t.published("iiinstances", &timesecond2::iiinstances);
   countdown_fields(t);
-  t.field("FailedPnl", &timesecond2::FailedPnl).required();
-  t.field("youlose", &timesecond2::youlose).required();
-  t.field("player", &timesecond2::player).required();
+  t.field("FailedPnl", &timesecond2::FailedPnl);
+  t.field("youlose", &timesecond2::youlose);
+  t.field("player", &timesecond2::player);
   t.handler("ResetTimer", &timesecond2::ResetTimer);
   t.handler("ResetTimer1", &timesecond2::ResetTimer1);
   t.sequence("failcall", &timesecond2::failcall);
@@ -200,9 +202,9 @@ const engine::Registration<timesecond2> timesecond2_type("timesecond2", [](auto&
 const engine::Registration<policetarget> policetarget_type("policetarget", [](auto& t) {
   t.published("iiiinstances", &policetarget::iiiinstances);
   countdown_fields(t);
-  t.field("FailedPnl", &policetarget::FailedPnl).required();
-  t.field("complete", &policetarget::complete).required();
-  t.field("player", &policetarget::player).required();
+  t.field("FailedPnl", &policetarget::FailedPnl);
+  t.field("complete", &policetarget::complete);
+  t.field("player", &policetarget::player);
   t.handler("ResetTimer", &policetarget::ResetTimer);
   t.sequence("ffailcall", &policetarget::ffailcall);
 });
