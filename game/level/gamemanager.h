@@ -95,6 +95,32 @@ class gamemanager : public engine::Component {
   engine::Sequence nextcall1();
   engine::Sequence gotohomecll();
 
+  // Mission offers met in free roam: the level jumps, in level order, and the declines, which
+  // move the suggested mission on round the offer ring.
+  void btnracingaccepy();
+  void btndriving();
+  void pickbtn();
+  void ckkcll();
+  void btndistruction();
+  void btnnarrow();
+  void btnnplice();
+  engine::Sequence btndrivingcll();
+  void ignorepick();
+  void ignoredriving();
+  void dirftpp();
+  void destructionnnn();
+  void narroewww();
+  void chkkkp();
+  void policeeeee();
+
+  // The drift mission, played in place.
+  void btnaccept();
+  engine::Sequence cubetargetcll();
+
+  // The green and yellow car offers.
+  void btnaccept1();
+  void btnacceptyellow1();
+
  private:
   // Shared steps.
   static void place_at(engine::GameObject* target, engine::GameObject* marker);
@@ -128,6 +154,19 @@ class gamemanager : public engine::Component {
   void level7_c(int c);
   void engine_start_before(int c);
   void engine_start_after(int c);
+
+  // Offers: the level jump and the ring's advance after a decline.
+  void level_jump(int level);
+  void decline(Obj ring_hidden, Obj ring_shown);
+  static engine::Sequence advance_ring(Obj ring_hidden, Obj ring_shown);
+
+  // Drift start: the steps its car blocks share.
+  void drift_level_cleanup();
+  void drift_controls_restore();
+
+  // Car switch to car `c`: its driverless copy, zone marker, placement marker and button.
+  struct CarSwitch;
+  void switch_car(const CarSwitch& offer);
 
   void level_stop();
   void level_restart();

@@ -17,17 +17,6 @@ using namespace director_steps;
 
 namespace {
 
-// The continuation may run two real seconds later, after a scene load removed the director; it
-// then does nothing.
-void after_interstitial(gamemanager* self, std::function<void(gamemanager&)> work) {
-  auto* ads = AdsWrapper::GetInstance();
-  if (!ads) return;
-  engine::Ref<gamemanager> ref(self);
-  ads->ShowInterstitial([ref, work] {
-    if (gamemanager* g = ref.get()) work(*g);
-  });
-}
-
 void banners_to_panel() {
   if (auto* ads = AdsWrapper::GetInstance()) ads->HideSmallBannerTopRight();
   if (auto* ads = AdsWrapper::GetInstance()) ads->ShowMediumBannerBottomLeft();
