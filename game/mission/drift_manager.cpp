@@ -105,7 +105,8 @@ void DriftManager::StopDrift() {
 engine::Sequence DriftManager::StoppingDrift() {
   co_await engine::wait_seconds(0.1);
   if (engine::Text* t = currentScoreText.get()) t->color = nearStopColor;
-  co_await engine::wait_seconds(static_cast<double>(driftingDelay) * 4);
+  // The delay as the scene gives it (0.2, not the float's 0.2000000030), so 0.8 s is not a frame late.
+  co_await engine::wait_seconds(std::round(static_cast<double>(driftingDelay) * 4e6) / 1e6);
   isDrifting = false;
   totalScore += currentScore;
   banked_ = true;
