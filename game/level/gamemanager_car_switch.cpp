@@ -45,15 +45,29 @@ void gamemanager::switch_car(const CarSwitch& offer) {
 
 void gamemanager::btnaccept1() {
   after_interstitial(this, [](gamemanager& g) {
-    g.switch_car({1, &gamemanager::emptyplayergreen, &gamemanager::cubeblue, &gamemanager::pos1,
-                  &gamemanager::acceptbtn1, &gamemanager::men, {0, 3, 2}, 6.5f, 1.6f});
+    g.switch_car({1,
+                  &gamemanager::emptyplayergreen,
+                  &gamemanager::cubeblue,
+                  &gamemanager::pos1,
+                  &gamemanager::acceptbtn1,
+                  &gamemanager::men,
+                  {0, 3, 2},
+                  6.5f,
+                  1.6f});
   });
 }
 
 // The yellow car is framed at 6.39 / 1.6, not at car 2's usual 6.5 / 1.6.
 void gamemanager::btnacceptyellow1() {
   after_interstitial(this, [](gamemanager& g) {
-    g.switch_car({2, &gamemanager::emptyplayeryellow, &gamemanager::cubeblue1, &gamemanager::posyellow,
-                  &gamemanager::acceptbtnyellow, nullptr, {0, 3, 1}, 6.39f, 1.6f});
+    g.switch_car({2,
+                  &gamemanager::emptyplayeryellow,
+                  &gamemanager::cubeblue1,
+                  &gamemanager::posyellow,
+                  &gamemanager::acceptbtnyellow,
+                  nullptr,
+                  {0, 3, 1},
+                  6.39f,
+                  1.6f});
   });
 }

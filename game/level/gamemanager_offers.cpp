@@ -37,7 +37,8 @@ void gamemanager::btnnarrow() { level_jump(6); }
 void gamemanager::btnnplice() { level_jump(7); }
 
 void gamemanager::decline(Obj ring_hidden, Obj ring_shown) {
-  after_interstitial(this, [ring_hidden, ring_shown](gamemanager& g) { g.start(advance_ring(ring_hidden, ring_shown)); });
+  after_interstitial(this,
+                     [ring_hidden, ring_shown](gamemanager& g) { g.start(advance_ring(ring_hidden, ring_shown)); });
 }
 
 // It hides the declined offer's ring object and shows the next whatever stands active by then.

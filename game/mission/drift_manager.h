@@ -29,8 +29,8 @@ class DriftManager : public engine::Component {
   float totalScore = 0;
   bool isDrifting = false;
   float minimumSpeed = 5;
-  float minimumAngle = 10;      // degrees
-  float driftingDelay = 0.2f;   // seconds
+  float minimumAngle = 10;                         // degrees
+  float driftingDelay = 0.2f;                      // seconds
   engine::Ref<engine::GameObject> driftingObject;  // shown while drifting
   engine::Color normalDriftColor, nearStopColor, driftEndedColor;
   engine::SequenceHandle stopDriftingSequence;  // the pending StoppingDrift, kept after it ends

@@ -34,8 +34,8 @@ TEST_F(DirectorOffers, EachDeclineMovesTheRingOnToTheNextOfferAfter30Seconds) {
               {&gamemanager::narroewww, "pnlnarrowon", "pnlchkon"},
               {&gamemanager::chkkkp, "pnlchkon", "pnlpoliccccon"},
               {&gamemanager::policeeeee, "pnlpoliccccon", "pnlpickoff"}};
-  const char* all[] = {"pnlpickoff", "pnldrivingon", "pnldirfton", "pnldestructionon",
-                       "pnlnarrowon", "pnlchkon", "pnlpoliccccon"};
+  const char* all[] = {"pnlpickoff",  "pnldrivingon", "pnldirfton",   "pnldestructionon",
+                       "pnlnarrowon", "pnlchkon",     "pnlpoliccccon"};
   play(0, 0);
   for (const Case& c : ring) {
     for (const char* name : all) obj(name)->set_active(std::string(name) == c.hidden);
@@ -95,7 +95,10 @@ TEST_F(DirectorOffers, TheDriftStartTakesTheChosenCarsCutsceneAndLengthForEachCa
                {2, "scenedirft4", 29.1, {0, 1, 3}},
                {3, "scenedirft5", 29.1, {0, 1, 2}}};
   for (const Case& c : cases) {
-    initial = {{"Driftscript", false}, {"scenedirft2", false}, {"scenedirft3", false}, {"scenedirft4", false},
+    initial = {{"Driftscript", false},
+               {"scenedirft2", false},
+               {"scenedirft3", false},
+               {"scenedirft4", false},
                {"scenedirft5", false}};
     play(0, c.car);
     double pressed = world.time().scaled;

@@ -198,9 +198,9 @@ TEST(DriftNumber, GroupsThousandsAndKeepsItsDigits) {
     double value;
     int min_digits, decimals;
     const char* shown;
-  } cases[] = {{7.2, 3, 0, "007"},         {999.6, 3, 0, "1,000"},   {0, 3, 0, "000"},
-               {1234567.4, 3, 0, "1,234,567"}, {2.34, 1, 1, "2.3"}, {12345.67, 1, 1, "12,345.7"},
-               {0, 1, 1, "0.0"},           {45.6, 1, 0, "46"},       {120, 1, 0, "120"}};
+  } cases[] = {{7.2, 3, 0, "007"},  {999.6, 3, 0, "1,000"},       {0, 3, 0, "000"}, {1234567.4, 3, 0, "1,234,567"},
+               {2.34, 1, 1, "2.3"}, {12345.67, 1, 1, "12,345.7"}, {0, 1, 1, "0.0"}, {45.6, 1, 0, "46"},
+               {120, 1, 0, "120"}};
   for (const Case& c : cases) EXPECT_EQ(drift_number(c.value, c.min_digits, c.decimals), c.shown) << c.value;
 }
 
