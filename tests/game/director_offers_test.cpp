@@ -117,8 +117,9 @@ TEST_F(DirectorOffers, TheDriftStartTakesTheChosenCarsCutsceneAndLengthForEachCa
     EXPECT_FLOAT_EQ(body(c.car).drag, 0.01f) << c.car;
     EXPECT_TRUE(on("player" + std::to_string(c.car))) << c.car;
     for (int other = 0; other < 4; ++other) {
+      if (other == c.car) continue;
       bool hidden = std::find(c.hidden.begin(), c.hidden.end(), other) != c.hidden.end();
-      if (other != c.car) EXPECT_EQ(on("player" + std::to_string(other)), !hidden) << c.car << " and " << other;
+      EXPECT_EQ(on("player" + std::to_string(other)), !hidden) << c.car << " and " << other;
     }
   }
 }
