@@ -2,7 +2,8 @@
 // gamemanager: the level director of the "Gameplay" scene. It holds the scene objects that the
 // level flows switch on and off, publishes itself in `inst` for the mission scripts, places the
 // chosen car (`carrnum`), plays the intro of the level (MainMenu::Levelno) and runs the in-level
-// buttons: engine start, control scheme, extra camera, pause, restart and the level exits.
+// buttons: engine start, control scheme, extra camera, pause, restart and the level exits, and in
+// free roam the mission offers, the drift start and the car switches.
 //
 // Every per-car or per-level branch tests the number in ascending order and reads the static
 // anew before each test, so a number changed during a wait runs the next matching block too.
