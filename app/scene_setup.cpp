@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "engine/components/text_table.h"
 #include "engine/scenefile/scene_file.h"
 #include "roads/network_library.h"
 
@@ -11,10 +12,13 @@ SceneSetup setup_scenes(const std::filesystem::path& content_dir) {
   SceneSetup s;
   if (auto order = engine::scenefile::read_build_order(content_dir, s.errors)) s.build_order = std::move(*order);
   s.loader = engine::scenefile::make_loader(content_dir / "scenes");
+  engine::text::set_directory(content_dir / "text");
   return s;
 }
 
 int check_scenes(const std::filesystem::path& content_dir, std::ostream& out) {
+  // Texts name their words by key: each must be in the English table.
+  engine::text::set_directory(content_dir / "text");
   bool scenes_ok = engine::scenefile::check_build(content_dir, out) == 0;
   // The road networks are content the scenes stand on: checked with them.
   std::vector<std::string> road_errors = roads::check_networks(content_dir);

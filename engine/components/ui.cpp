@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/components/text_table.h"
 #include "engine/components/ui_input.h"
 
 namespace engine {
@@ -24,6 +25,12 @@ const Registration<RectTransform> rect_transform_type("RectTransform", [](auto& 
 });
 
 const Registration<Text> text_type("Text", [](auto& t) {
+  t.property("key", &Text::key, &Text::set_key).check([](const Value& v) -> std::string {
+    const auto* s = v.get_if<std::string>();
+    if (!s) return "must be a key of the text table, not " + v.to_string();
+    if (!text::has_tables() || text::in_english(*s)) return {};
+    return "\"" + *s + "\" is not in the English text table";
+  });
   t.field("text", &Text::text);
   t.field("font_size", &Text::font_size);
   t.field("color", &Text::color);
@@ -318,6 +325,11 @@ void Slider::show_value() {
 }
 
 // ---------------------------------------------------------------- InputField
+
+void Text::set_key(const std::string& key) {
+  key_ = key;
+  if (!key_.empty()) text = text::lookup(key_);
+}
 
 void InputField::set_text(const std::string& t) {
   std::u32string chars = decode_all(t);

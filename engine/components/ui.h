@@ -45,12 +45,20 @@ class RectTransform : public Component {
 
 class Text : public Component {
  public:
+  // Set from a scene, `key` names the words in the language's table (text_table.h) and puts them
+  // in `text`; scripts may write `text` after that.
+  const std::string& key() const { return key_; }
+  void set_key(const std::string& key);
+
   std::string text;
   int font_size = 28;  // reference pixels
   Color color{0.1f, 0.1f, 0.1f, 1};
   std::string alignment = "left";  // "left", "center", "right"
   bool bold = false;
   bool raycast_target = false;
+
+ private:
+  std::string key_;
 };
 
 class Image : public Component {

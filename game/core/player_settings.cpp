@@ -5,6 +5,7 @@
 
 #include "engine/components/audio.h"
 #include "engine/components/key_bindings.h"
+#include "engine/components/text_table.h"
 #include "engine/core/graphics_settings.h"
 #include "game/core/settings_keys.h"
 #include "game/world/surroundings.h"
@@ -89,10 +90,18 @@ void apply_sound() {
   engine::set_bus_volume(engine::AudioBus::engine, engine_volume());
 }
 
+std::string language() {
+  const std::string chosen = stored::Language.get();
+  return chosen.empty() ? std::string(engine::text::kEnglish) : chosen;
+}
+
+void apply_text() { engine::text::set_language(language()); }
+
 void apply_all() {
   apply_graphics();
   apply_controls();
   apply_sound();
+  apply_text();
 }
 
 }  // namespace player_settings

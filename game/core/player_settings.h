@@ -4,6 +4,8 @@
 // street life's budgets (streets::street_life), the key bindings, the steering feel and automatic
 // throttle (vehicle::settings) and the audio buses. The host applies them at launch and the
 // settings panel after each change, so they hold in every scene from its start.
+#include <string>
+
 namespace player_settings {
 
 inline constexpr int kLow = 0, kMedium = 1, kHigh = 2;
@@ -37,6 +39,9 @@ float effects_volume();
 void apply_graphics();
 void apply_controls();  // bindings, steering feel, automatic throttle
 void apply_sound();
+// The language of the game's words: a table's name in content/text ("en" until one is chosen).
+std::string language();
+void apply_text();
 void apply_all();
 
 }  // namespace player_settings

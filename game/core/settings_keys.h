@@ -27,6 +27,16 @@ inline const IntKey AutoThrottle{"AutoThrottle"};            // 1: touch control
 // --- sound: the engine bus (music and effects follow "Music" and "Sound") ---
 inline const FloatKey EngineVolume{"EngineVolume"};  // 0..1; never written: 1
 
+// --- the first-play guide: each hint's key is 1 once it was shown ---
+inline const IntKey GuideWalk{"GuideWalk"};    // walk to a car
+inline const IntKey GuideBoard{"GuideBoard"};  // get in at the door prompt
+inline const IntKey GuideDrive{"GuideDrive"};  // pedals and steering
+inline const IntKey GuideOffer{"GuideOffer"};  // the offers on the map
+inline const IntKey HintsOff{"HintsOff"};      // 1: no hints at all
+
+// --- text ---
+inline const StringKey Language{"Language"};  // a table's name in content/text; never written: "en"
+
 // --- the play record (game/analytics) ---
 inline const IntKey AnalyticsOff{"AnalyticsOff"};  // 1: nothing more is recorded
 

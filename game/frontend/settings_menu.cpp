@@ -191,6 +191,11 @@ void SettingsMenu::ToggleStatistics() {
   show_all();
 }
 
+void SettingsMenu::ToggleHints() {
+  stored::HintsOff.set(stored::HintsOff.get() == 1 ? 0 : 1);
+  show_all();
+}
+
 void SettingsMenu::show_all() {
   showing_ = true;
   const int q = player_settings::quality();
@@ -224,6 +229,7 @@ void SettingsMenu::show_all() {
   if (auto* s = engineVolume.get()) s->set_value(engine_volume);
   say(engineText, fmt::format("{}%", static_cast<int>(std::lround(engine_volume * 100))));
   show(statisticsMark, play_record::enabled());
+  show(hintsMark, stored::HintsOff.get() != 1);
   showing_ = false;
 }
 
@@ -249,6 +255,7 @@ const engine::Registration<SettingsMenu> settings_menu_type("SettingsMenu", [](a
   t.field("engineVolume", &SettingsMenu::engineVolume);
   t.field("engineText", &SettingsMenu::engineText);
   t.field("statisticsMark", &SettingsMenu::statisticsMark);
+  t.field("hintsMark", &SettingsMenu::hintsMark);
   t.field("page", &SettingsMenu::page);
   t.field("listening", &SettingsMenu::listening);
   t.field("listeningPad", &SettingsMenu::listeningPad);
@@ -265,6 +272,7 @@ const engine::Registration<SettingsMenu> settings_menu_type("SettingsMenu", [](a
   t.handler("ToggleAutoThrottle", &SettingsMenu::ToggleAutoThrottle);
   t.handler("EngineVolume", &SettingsMenu::EngineVolume);
   t.handler("ToggleStatistics", &SettingsMenu::ToggleStatistics);
+  t.handler("ToggleHints", &SettingsMenu::ToggleHints);
   t.published("instance", &SettingsMenu::instance);
   // The settings in force, as the window, the street life and the vehicle controller read them.
   engine::GraphicsSettings& g = engine::graphics_settings();

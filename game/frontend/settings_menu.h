@@ -1,8 +1,9 @@
 #pragma once
 // SettingsMenu: the Graphics, Controls and Sound pages of the settings panel and the play
-// statistics switch under them. Every handler writes its key to the store at once and puts the
-// setting to work (player_settings), so the change shows now and in every later run; the marks,
-// labels and slider positions follow the stored values whenever the panel is shown.
+// statistics and first-play hints switches under them. Every handler writes its key to the store
+// at once and puts the setting to work (player_settings), so the change shows now and in every
+// later run; the marks, labels and slider positions follow the stored values whenever the panel
+// is shown.
 //
 // Rebinding: Rebind(n) / RebindPad(n) show the listening notice and wait for the next key or pad
 // control pressed (Esc or the pad's B cancels); it is bound to action n (0 accelerate, 1 brake,
@@ -44,6 +45,8 @@ class SettingsMenu : public engine::Component {
   engine::Ref<engine::Text> engineText;
   // Play statistics kept on the device.
   engine::Ref<engine::GameObject> statisticsMark;
+  // The first-play guide's hints (FirstPlayGuide): shown while they are on.
+  engine::Ref<engine::GameObject> hintsMark;
 
   int page = 0;
   int listening = -1;     // the action waiting for a key, -1 none
@@ -67,6 +70,7 @@ class SettingsMenu : public engine::Component {
   void ToggleAutoThrottle();
   void EngineVolume(float volume);
   void ToggleStatistics();
+  void ToggleHints();
 
   // Refreshes every mark, label and slider from the store.
   void show_all();
