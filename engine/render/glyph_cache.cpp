@@ -70,6 +70,11 @@ float GlyphCache::kerning(int face, char32_t left, char32_t right, int pixel_siz
   return static_cast<float>(k.x) / 64.0f;
 }
 
+bool GlyphCache::covers(int face, char32_t c) const {
+  if (face < 0 || face >= face_count()) return false;
+  return FT_Get_Char_Index(face_of(faces_[static_cast<std::size_t>(face)]), c) != 0;
+}
+
 const Glyph* GlyphCache::glyph(int face, char32_t c, int pixel_size) {
   pixel_size = std::clamp(pixel_size, 4, 400);
   auto k = key(face, c, pixel_size);

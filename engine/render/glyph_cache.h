@@ -31,6 +31,8 @@ class GlyphCache {
   int add_face(const std::string& path);
   int face_count() const { return static_cast<int>(faces_.size()); }
 
+  // Whether the face has its own glyph for the code point (others are drawn as '?').
+  bool covers(int face, char32_t codepoint) const;
   // Null when the face is missing or the atlas is full (see `full()`).
   const Glyph* glyph(int face, char32_t codepoint, int pixel_size);
   FontMetrics metrics(int face, int pixel_size);

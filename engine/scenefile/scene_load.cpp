@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/base/log.h"
+#include "engine/components/text_table.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/yaml_tree.h"
 
@@ -219,7 +220,18 @@ SceneFileLoader make_loader(std::shared_ptr<SceneCache> cache) {
   };
 }
 
-SceneFileLoader make_loader(fs::path scenes_dir) { return make_loader(std::make_shared<SceneCache>(std::move(scenes_dir))); }
+namespace {
+// The words of a content folder's texts are in its text/ beside scenes/.
+void use_text_tables(const fs::path& content_dir) {
+  std::error_code ec;
+  if (fs::is_directory(content_dir / "text", ec)) text::set_directory(content_dir / "text");
+}
+}  // namespace
+
+SceneFileLoader make_loader(fs::path scenes_dir) {
+  use_text_tables(scenes_dir.parent_path());
+  return make_loader(std::make_shared<SceneCache>(std::move(scenes_dir)));
+}
 
 // ---------------------------------------------------------------- build order
 
@@ -321,6 +333,7 @@ std::vector<std::string> check_file(const fs::path& path) {
 }
 
 int check_build(const fs::path& content_dir, std::ostream& out) {
+  use_text_tables(content_dir);
   std::vector<std::string> errors;
   auto order = read_build_order(content_dir, errors);
   if (!order) {
@@ -338,7 +351,17 @@ int check_build(const fs::path& content_dir, std::ostream& out) {
   }
   if (failed) out << fmt::format("{} of {} scenes have errors\n", failed, order->size());
   else out << fmt::format("all {} scenes are good\n", order->size());
-  return failed ? 1 : 0;
+  // The text tables the scenes' keys are read from.
+  bool tables_ok = true;
+  std::error_code ec;
+  if (fs::is_directory(content_dir / "text", ec))
+    for (const std::string& language : text::languages()) {
+      std::vector<std::pair<std::string, std::string>> entries;
+      std::vector<std::string> table_errors;
+      tables_ok = text::read_table(content_dir / "text" / (language + ".yaml"), entries, table_errors) && tables_ok;
+      for (const std::string& e : table_errors) out << e << '\n';
+    }
+  return failed || !tables_ok ? 1 : 0;
 }
 
 }  // namespace engine::scenefile

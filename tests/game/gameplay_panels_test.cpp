@@ -118,4 +118,43 @@ TEST_F(GameplayPanels, WholeScreenPanelsCoverTheControlsAndTheOthersLeaveThemFre
   EXPECT_EQ(met, kWholeScreen) << "every whole-screen panel is in the scene";
 }
 
+// The first-play guide's card comes up while the player walks and drives on: it takes no finger
+// from the walking or driving controls or the HUD, and it stays clear of the door prompts it
+// explains, on a 16:9 and a 21:9 screen.
+TEST_F(GameplayPanels, TheGuideCardLeavesTheControlsAndTheDoorPromptsFree) {
+  GameObject* card = world.find_path("/Guide/Card");
+  ASSERT_TRUE(card);
+  gamemanager* director = gamemanager::inst.get();
+  ASSERT_TRUE(director);
+  const std::vector<GameObject*> driving = controls_behind();
+  director->playbtn->set_active(false);
+  director->personcontrol->set_active(true);
+  const std::vector<GameObject*> walking = controls_behind();
+  ASSERT_FALSE(driving.empty());
+  ASSERT_FALSE(walking.empty());
+  auto overlap = [](const engine::ui::Rect& a, const engine::ui::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  card->set_active(true);
+  for (engine::Vec2 screen : {engine::Vec2{1280, 720}, engine::Vec2{2520, 1080}}) {
+    world.screen_size = screen;
+    const engine::ui::Rect shown = engine::ui::screen_rect(*card);
+    for (const std::vector<GameObject*>* controls : {&driving, &walking})
+      for (GameObject* control : *controls) {
+        if (inside(control, *card)) continue;
+        EXPECT_FALSE(overlap(shown, engine::ui::screen_rect(*control)))
+            << "the guide card covers " << control->path() << " at " << screen.x << "x" << screen.y;
+      }
+    for (GameObject* door : panels->children()) {
+      if (!door->name().starts_with("door")) continue;
+      door->set_active(true);
+      GameObject* prompt = world.find_path(door->path() + "/Card");
+      ASSERT_TRUE(prompt);
+      EXPECT_FALSE(overlap(shown, engine::ui::screen_rect(*prompt))) << "the guide card covers " << door->path();
+      door->set_active(false);
+    }
+  }
+  world.screen_size = {1280, 720};
+}
+
 }  // namespace
