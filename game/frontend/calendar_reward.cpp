@@ -1,5 +1,6 @@
 #include "game/frontend/calendar_reward.h"
 
+#include "engine/components/text_table.h"
 #include "engine/platform/platform.h"
 #include "game/core/coins.h"
 #include "game/core/stored_keys.h"
@@ -61,7 +62,9 @@ void CalendarReward::Refresh() {
   for (int n = 0; n < static_cast<int>(claimedMarks.size()); ++n)
     if (auto* m = claimedMarks[static_cast<std::size_t>(n)].get()) m->set_active(n < current);
   if (auto* t = statusText.get())
-    t->text = days() == 0 ? "" : open ? "Day " + std::to_string(current + 1) + " is ready!" : "Come back tomorrow";
+    t->text = days() == 0 ? ""
+               : open       ? engine::text::format("reward.day_ready", {std::to_string(current + 1)})
+                            : engine::text::lookup("reward.come_back");
 }
 
 namespace {

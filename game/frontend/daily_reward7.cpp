@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/components/text_table.h"
 #include "engine/platform/platform.h"
 #include "game/ads/ads_wrapper.h"
 #include "game/core/coins.h"
@@ -115,7 +116,7 @@ void DailyReward7::on_start() {
 
 void DailyReward7::on_frame() {
   bool claimable = CanGetReward();
-  if (auto* t = displayText.get()) t->text = claimable ? "Claim Now!" : FormatRemaining(secondsLeft);
+  if (auto* t = displayText.get()) t->text = claimable ? engine::text::lookup("reward.claim_now") : FormatRemaining(secondsLeft);
   if (Reward* r = day(stored_day())) r->SetInteractable(claimable);
 }
 
@@ -149,7 +150,7 @@ void DailyReward7::OnGetRewardButton(int claimed) {
 void DailyReward7::show_message(int claimed, int amount) {
   RewardGranted* g = rewardGranted.get();
   if (!g) return;
-  std::string line = fmt::format("YOU HAVE GOT {}$ COINS", amount);
+  std::string line = engine::text::format("reward.got_coins", {std::to_string(amount)});
   if (!g->text) {
     engine::GameObject* tmpl = g->obj.get();
     if (!tmpl) return;

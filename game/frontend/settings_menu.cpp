@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/components/key_bindings.h"
+#include "engine/components/text_table.h"
 #include "engine/core/graphics_settings.h"
 #include "game/analytics/play_record.h"
 #include "game/core/player_settings.h"
@@ -15,7 +16,10 @@
 
 namespace {
 
-constexpr const char* kActionTitles[] = {"Accelerate", "Brake", "Steer left", "Steer right", "Handbrake", "Run"};
+// The actions' names on the rebinding notice, by action number.
+constexpr const char* kActionTitles[] = {"settings.action.accelerate", "settings.action.brake",
+                                         "settings.action.steer_left", "settings.action.steer_right",
+                                         "settings.action.handbrake",  "settings.action.run"};
 
 void mark(const std::vector<engine::Ref<engine::GameObject>>& marks, int chosen) {
   for (std::size_t i = 0; i < marks.size(); ++i)
@@ -30,24 +34,38 @@ void say(const engine::Ref<engine::Text>& label, const std::string& text) {
   if (auto* t = label.get()) t->text = text;
 }
 
-// How pad controls read on a label.
+// How pad controls read on a label: the letters as printed on the pad, the rest in words.
 std::string pad_title(const std::string& name) {
   static const std::pair<const char*, const char*> titles[] = {
-      {"a", "A"},           {"x", "X"},           {"y", "Y"},          {"leftshoulder", "LB"},
-      {"rightshoulder", "RB"}, {"lefttrigger", "LT"}, {"righttrigger", "RT"}, {"leftstick", "L-stick"},
-      {"rightstick", "R-stick"}, {"dpup", "D-pad up"}, {"dpdown", "D-pad down"}, {"dpleft", "D-pad left"},
-      {"dpright", "D-pad right"}};
+      {"a", "A"},
+      {"x", "X"},
+      {"y", "Y"},
+      {"leftshoulder", "LB"},
+      {"rightshoulder", "RB"},
+      {"lefttrigger", "LT"},
+      {"righttrigger", "RT"},
+      {"leftstick", "settings.pad.leftstick"},
+      {"rightstick", "settings.pad.rightstick"},
+      {"dpup", "settings.pad.dpup"},
+      {"dpdown", "settings.pad.dpdown"},
+      {"dpleft", "settings.pad.dpleft"},
+      {"dpright", "settings.pad.dpright"}};
   for (const auto& [n, t] : titles)
-    if (name == n) return t;
+    if (name == n) return std::string_view(t).starts_with("settings.") ? engine::text::lookup(t) : t;
   return name.empty() ? "-" : name;
 }
 
 std::string quality_summary(int level) {
   const player_settings::Preset p = player_settings::preset(level);
-  const char* life = p.traffic >= 1 ? "busy streets" : p.traffic >= 0.5f ? "lighter traffic" : "quiet streets";
-  return fmt::format("{}, {} m view, {}% resolution, {}{}", p.shadows ? "Shadows" : "No shadows",
-                     static_cast<int>(p.draw_distance), static_cast<int>(std::lround(p.render_scale * 100)), life,
-                     p.mirror ? ", water mirror" : "");
+  using engine::text::lookup;
+  const char* life = p.traffic >= 1     ? "settings.quality.busy"
+                     : p.traffic >= 0.5f ? "settings.quality.lighter"
+                                         : "settings.quality.quiet";
+  return engine::text::format(
+      p.mirror ? "settings.quality.summary_mirror" : "settings.quality.summary",
+      {lookup(p.shadows ? "settings.quality.shadows" : "settings.quality.no_shadows"),
+       std::to_string(static_cast<int>(p.draw_distance)), std::to_string(static_cast<int>(std::lround(p.render_scale * 100))),
+       lookup(life)});
 }
 
 }  // namespace
@@ -129,7 +147,8 @@ void SettingsMenu::listen(int action, bool pad) {
   listening = action;
   listeningPad = pad;
   engine::binding_capture().listen();
-  say(listenText, fmt::format("{} for {}", pad ? "Press a gamepad button" : "Press a key", kActionTitles[action]));
+  say(listenText, engine::text::format(pad ? "settings.listen.pad" : "settings.listen.key",
+                                       {engine::text::lookup(kActionTitles[action])}));
   show(listenPanel, true);
 }
 

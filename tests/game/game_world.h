@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/components/text_table.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/prefs/prefs_store.h"
@@ -25,6 +26,8 @@ class GameWorld : public ::testing::Test {
     platform.set_clock_ticks(kStartTicks);
     // The player's settings are the run's: each test starts from an empty store's.
     player_settings::apply_all();
+    // The game's words, as the game reads them.
+    engine::text::set_directory(CITYDRIVE_SOURCE_DIR "/content/text");
   }
 
   // Builds the scene with `fn` (and loads it at once); `again` adds a second scene.
