@@ -64,7 +64,7 @@ void FirstPlayGuide::on_frame() {
     hide();
     return;
   }
-  int next = wanted();
+  const int next = wanted();
   if (showing != none && next == showing) {
     shownFor += static_cast<float>(object().world().time().delta);
     const bool over = (showing == drive && shownFor >= driveSeconds) ||
@@ -72,8 +72,6 @@ void FirstPlayGuide::on_frame() {
     if (over) hide();
     return;
   }
-  // The offer hint waits for the drive hint to have gone.
-  if (next == offer && !seen(drive)) next = none;
   if (next != none && !seen(next)) {
     show(next);
   } else {
