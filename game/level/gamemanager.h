@@ -158,8 +158,11 @@ class gamemanager : public engine::Component {
 
   // Offers: the level jump and the ring's advance after a decline.
   void level_jump(int level);
-  void decline(Obj ring_hidden, Obj ring_shown);
-  static engine::Sequence advance_ring(Obj ring_hidden, Obj ring_shown);
+  // The ring's objects in its order: pick-up, driving, drift, destruction, narrow road, checkpoint
+  // run, police chase.
+  Obj& ring_object(int index);
+  void decline(int ring_index);
+  engine::Sequence advance_ring(int ring_index);
 
   // Drift start: the steps its car blocks share.
   void drift_level_cleanup();

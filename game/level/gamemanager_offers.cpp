@@ -36,22 +36,26 @@ void gamemanager::btndistruction() { level_jump(5); }
 void gamemanager::btnnarrow() { level_jump(6); }
 void gamemanager::btnnplice() { level_jump(7); }
 
-void gamemanager::decline(Obj ring_hidden, Obj ring_shown) {
-  after_interstitial(this,
-                     [ring_hidden, ring_shown](gamemanager& g) { g.start(advance_ring(ring_hidden, ring_shown)); });
+gamemanager::Obj& gamemanager::ring_object(int index) {
+  Obj* ring[] = {&pnlpickoff, &pnldrivingon, &pnldirfton, &pnldestructionon, &pnlnarrowon, &pnlchkon, &pnlpoliccccon};
+  return *ring[((index % 7) + 7) % 7];
+}
+
+void gamemanager::decline(int ring_index) {
+  after_interstitial(this, [ring_index](gamemanager& g) { g.start(g.advance_ring(ring_index)); });
 }
 
 // It hides the declined offer's ring object and shows the next whatever stands active by then.
-engine::Sequence gamemanager::advance_ring(Obj ring_hidden, Obj ring_shown) {
+engine::Sequence gamemanager::advance_ring(int ring_index) {
   co_await engine::wait_seconds(30);
-  show(ring_hidden, false);
-  show(ring_shown, true);
+  show(ring_object(ring_index), false);
+  show(ring_object(ring_index + 1), true);
 }
 
-void gamemanager::ignorepick() { decline(pnlpickoff, pnldrivingon); }
-void gamemanager::ignoredriving() { decline(pnldrivingon, pnldirfton); }
-void gamemanager::dirftpp() { decline(pnldirfton, pnldestructionon); }
-void gamemanager::destructionnnn() { decline(pnldestructionon, pnlnarrowon); }
-void gamemanager::narroewww() { decline(pnlnarrowon, pnlchkon); }
-void gamemanager::chkkkp() { decline(pnlchkon, pnlpoliccccon); }
-void gamemanager::policeeeee() { decline(pnlpoliccccon, pnlpickoff); }
+void gamemanager::ignorepick() { decline(0); }
+void gamemanager::ignoredriving() { decline(1); }
+void gamemanager::dirftpp() { decline(2); }
+void gamemanager::destructionnnn() { decline(3); }
+void gamemanager::narroewww() { decline(4); }
+void gamemanager::chkkkp() { decline(5); }
+void gamemanager::policeeeee() { decline(6); }
