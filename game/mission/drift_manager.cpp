@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/reflect.h"
+#include "game/analytics/play_record.h"
 #include "game/level/gamemanager.h"
 #include "game/mission/gameplay.h"
 
@@ -110,6 +111,7 @@ engine::Sequence DriftManager::StoppingDrift() {
   isDrifting = false;
   totalScore += currentScore;
   banked_ = true;
+  play_record::drift_scored(static_cast<int>(std::min<double>(currentScore, INT32_MAX)));
   if (engine::Text* t = currentScoreText.get()) t->color = driftEndedColor;
   co_await engine::wait_seconds(0.5);
   currentScore = 0;
