@@ -7,25 +7,14 @@
 
 #include "engine/core/reflect.h"
 #include "game/ads/ads_wrapper.h"
+#include "game/core/scene_steps.h"
 #include "game/level/gamemanager.h"
 
 namespace director_steps {
 
-inline void show(engine::GameObject* object, bool on) {
-  if (object) object->set_active(on);
-}
-inline void show(const engine::Ref<engine::GameObject>& object, bool on) { show(object.get(), on); }
-
-inline engine::GameObject* entry(const std::vector<engine::Ref<engine::GameObject>>& list, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
-  return list[static_cast<std::size_t>(index)].get();
-}
-
-// Enables or disables the script of type T on `holder` (a countdown on its level root, say).
-template <typename T>
-void enable_script(const engine::Ref<engine::GameObject>& holder, bool on) {
-  if (T* script = holder ? holder->get<T>() : nullptr) script->set_enabled(on);
-}
+using scene_steps::enable_script;
+using scene_steps::entry;
+using scene_steps::show;
 
 // The button gate: an interstitial first, the button's work in its continuation; without the
 // facade the press does nothing. The continuation may run two real seconds later, after a scene

@@ -6,19 +6,14 @@
 
 #include "engine/bodies/rigidbody.h"
 #include "engine/core/world.h"
+#include "game/core/scene_steps.h"
 #include "game/level/gamemanager.h"
 
 namespace mission_steps {
 
-inline void show(engine::GameObject* object, bool on) {
-  if (object) object->set_active(on);
-}
-inline void show(const engine::Ref<engine::GameObject>& object, bool on) { show(object.get(), on); }
-
-inline engine::GameObject* entry(const std::vector<engine::Ref<engine::GameObject>>& list, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
-  return list[static_cast<std::size_t>(index)].get();
-}
+using scene_steps::enable_script;
+using scene_steps::entry;
+using scene_steps::show;
 
 // The director of the running gameplay scene, or null once it is gone.
 inline gamemanager* director() { return gamemanager::inst.get(); }
@@ -43,12 +38,6 @@ inline void move_to(engine::GameObject* target, const engine::Ref<engine::GameOb
 inline void park(engine::GameObject* car, const engine::Ref<engine::GameObject>& at, float drag) {
   set_drag(car, drag);
   move_to(car, at);
-}
-
-// Enables or disables the script of type T on `holder` (a countdown on its level root, say).
-template <typename T>
-void enable_script(const engine::Ref<engine::GameObject>& holder, bool on) {
-  if (T* script = holder ? holder->get<T>() : nullptr) script->set_enabled(on);
 }
 
 inline void master_volume(double volume) { engine::world().master_volume = volume; }
