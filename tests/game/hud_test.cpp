@@ -12,6 +12,7 @@
 #include "game/hud/guidance_arrow.h"
 #include "game/hud/hud_pictures.h"
 #include "game/hud/minimap.h"
+#include "game/hud/mission_target.h"
 #include "game/hud/route_line.h"
 #include "game/hud/speedometer.h"
 #include "game_world.h"
@@ -356,6 +357,59 @@ TEST_F(RouteScene, BandFollowsTheRouteFromCodeAndClears) {
   frames(1);
   EXPECT_EQ(line->segments_shown(), 0);
   for (engine::GameObject* c : holder->children()) EXPECT_FALSE(c->active_self()) << c->name();
+}
+
+class MissionTargetScene : public GameWorld {};
+
+TEST_F(MissionTargetScene, ArrowLineAndMapFollowTheFirstActiveTargetAndLetGoWithoutOne) {
+  MissionTarget* mission = nullptr;
+  GuidanceArrow* arrow = nullptr;
+  RouteLine* line = nullptr;
+  engine::GameObject *car = nullptr, *first = nullptr, *second = nullptr;
+  build([&](engine::World&) {
+    car = object("Car");
+    car->add<engine::Rigidbody>();
+    car->add<vehicle::Car>();  // takes the player's input
+    first = object("Checkpoint1");
+    first->local().position = {0, 0, 80};
+    second = object("Finish");
+    second->local().position = {60, 0, 80};
+    engine::GameObject* a = object("Arrow");
+    a->add<engine::MeshRenderer>()->mesh = "arrow";
+    arrow = a->add<GuidanceArrow>();
+    a->set_active(false);  // the scene keeps it off until a mission wants it
+    line = object("Route")->add<RouteLine>();
+    line->object().set_active(false);
+    mission = object("Mission")->add<MissionTarget>();
+    mission->targets = {first, second};  // arrow and line found by their types
+  });
+  frames(2);
+  EXPECT_EQ(mission->current(), first);
+  EXPECT_TRUE(arrow->object().active_self());
+  EXPECT_EQ(arrow->target.get(), first);
+  EXPECT_EQ(arrow->car.get(), car);
+  ASSERT_TRUE(line->object().active_self());
+  ASSERT_FALSE(line->points().empty());
+  EXPECT_EQ(line->points().back(), first->position());
+
+  first->set_active(false);  // passed: the next one takes over
+  frames(2);
+  EXPECT_EQ(arrow->target.get(), second);
+  EXPECT_EQ(line->points().back(), second->position());
+
+  second->set_active(false);
+  frames(1);
+  EXPECT_EQ(mission->current(), nullptr);
+  EXPECT_FALSE(arrow->object().active_self());
+  EXPECT_FALSE(line->object().active_self());
+
+  second->set_active(true);  // a mission switched off mid-way lets go too
+  frames(1);
+  EXPECT_TRUE(arrow->object().active_self());
+  mission->object().set_active(false);
+  frames(1);
+  EXPECT_FALSE(arrow->object().active_self());
+  EXPECT_TRUE(line->points().empty());
 }
 
 class LookScene : public GameWorld {};
