@@ -333,6 +333,12 @@ class Checker {
     std::uint32_t slot;  // in ComponentDesc::events
     std::uint32_t target = 0, component_type = 0, handler = 0, argument = 0;  // yaml nodes; 0 = none given
   };
+  // A component written `like: /Path`: it takes the fields and events that the component of its
+  // type on that object is written with, except those it gives itself.
+  struct PendingLike {
+    std::uint32_t component;
+    std::uint32_t node;  // the path's yaml node
+  };
 
   template <typename... Args>
   void error(const YamlNode& at, fmt::format_string<Args...> f, Args&&... args) {
@@ -709,6 +715,13 @@ class Checker {
     each_entry(n, [&](std::string_view key, const YamlNode& k, std::uint32_t vi) {
       const YamlNode& v = doc_[vi];
       if (key == "type") return;
+      if (key == "like") {
+        if (v.type != NodeType::scalar || v.text.empty() || v.text[0] != '/')
+          error(v, "'like' needs an object path like /Parent/Child, got {}", describe(v));
+        else if (type)
+          pending_likes_.push_back({index, vi});
+        return;
+      }
       if (key == "enabled") {
         if (auto b = read_bool(v)) scene_->components[index].enabled = *b;
         else error(v, "'enabled' needs a bool, got {}", describe(v));
@@ -861,8 +874,59 @@ class Checker {
       auto [it, fresh] = paths_.emplace(paths[i], static_cast<std::int32_t>(i));
       if (!fresh) it->second = -1;  // several objects share the path
     }
+    for (const PendingLike& l : pending_likes_) copy_like(l);
     for (PendingField& p : pending_fields_) resolve_field(p);
     for (PendingBinding& p : pending_bindings_) resolve_binding(p);
+  }
+
+  void copy_like(const PendingLike& l) {
+    const YamlNode& at = doc_[l.node];
+    auto object = find_object(at, at.text);
+    if (!object) return;
+    auto& components = scene_->components;
+    const TypeInfo* type = components[l.component].type;
+    std::optional<std::uint32_t> source;
+    for (std::uint32_t i = 0; i < components.size() && !source; ++i)
+      if (i != l.component && components[i].object == *object && components[i].type == type) source = i;
+    if (!source) {
+      error(at, "no '{}' component at '{}' to be like", type->name, at.text);
+      return;
+    }
+    for (const PendingLike& other : pending_likes_)
+      if (other.component == *source) {
+        error(at, "the '{}' at '{}' is itself like another; name that one", type->name, at.text);
+        return;
+      }
+    auto given = [](const auto& entries, const FieldInfo* f) {
+      return std::any_of(entries.begin(), entries.end(), [f](const auto& e) { return e.field == f; });
+    };
+    const std::size_t fields = pending_fields_.size(), bindings = pending_bindings_.size();
+    for (std::uint32_t s = 0; s < components[*source].fields.size(); ++s) {
+      const FieldDesc copy = components[*source].fields[s];
+      if (given(components[l.component].fields, copy.field)) continue;
+      const auto slot = static_cast<std::uint32_t>(components[l.component].fields.size());
+      components[l.component].fields.push_back(copy);
+      for (std::size_t p = 0; p < fields; ++p)
+        if (pending_fields_[p].component == *source && pending_fields_[p].slot == s) {
+          PendingField again = pending_fields_[p];
+          again.component = l.component;
+          again.slot = slot;
+          pending_fields_.push_back(std::move(again));
+        }
+    }
+    for (std::uint32_t s = 0; s < components[*source].events.size(); ++s) {
+      const EventDesc copy = components[*source].events[s];
+      if (given(components[l.component].events, copy.field)) continue;
+      const auto slot = static_cast<std::uint32_t>(components[l.component].events.size());
+      components[l.component].events.push_back(copy);
+      for (std::size_t p = 0; p < bindings; ++p)
+        if (pending_bindings_[p].component == *source && pending_bindings_[p].slot == s) {
+          PendingBinding again = pending_bindings_[p];
+          again.component = l.component;
+          again.slot = slot;
+          pending_bindings_.push_back(again);
+        }
+    }
   }
 
   std::optional<std::uint32_t> find_object(const YamlNode& at, std::string_view path) {
@@ -1061,6 +1125,7 @@ class Checker {
   std::vector<bool> broken_;  // per object: a component already reported as unusable
   std::vector<PendingField> pending_fields_;
   std::vector<PendingBinding> pending_bindings_;
+  std::vector<PendingLike> pending_likes_;
   std::set<std::string, std::less<>> failed_prefabs_;  // reported in full at their first entry
   std::size_t values_ = 0;                              // field values and bindings so far
   bool said_too_many_ = false;

@@ -126,6 +126,40 @@ TEST(SceneFileGood, BuildsObjectsFieldsReferencesAndEvents) {
   EXPECT_TRUE(panel->active_in_hierarchy()) << "SetActive true on the panel";
 }
 
+TEST(SceneFileGood, AComponentLikeAnotherTakesItsFieldsReferencesAndEventsButKeepsItsOwn) {
+  constexpr const char* kLike = R"(objects:
+  - name: A
+    components:
+      - type: TestWidget
+        count: 4
+        label: first
+        object: /Panel
+        objects: [/Panel, /B]
+        onClick: [{target: /Panel, handler: SetActive, arg: true}]
+  - name: B
+    components:
+      - {type: TestWidget, like: /A, label: second, enabled: false}
+  - name: Panel
+    active: false
+)";
+  World world;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(sf::load_into(world, kLike, "like.yaml", errors)) << testing::PrintToString(errors);
+  GameObject* panel = world.find_path("/Panel");
+  auto* a = world.find_path("/A")->get<Widget>();
+  auto* b = world.find_path("/B")->get<Widget>();
+  ASSERT_TRUE(a && b && panel);
+  EXPECT_EQ(b->count, 4);
+  EXPECT_EQ(b->label, "second");
+  EXPECT_EQ(a->label, "first") << "the original keeps its own";
+  EXPECT_FALSE(b->enabled());
+  EXPECT_EQ(b->object.get(), panel);
+  ASSERT_EQ(b->objects.size(), 2u);
+  EXPECT_EQ(b->objects[1].get(), world.find_path("/B"));
+  b->onClick.fire();
+  EXPECT_TRUE(panel->active_self());
+}
+
 TEST(SceneFileGood, EmptyObjectListAndNullsAreFine) {
   World world;
   std::vector<std::string> errors;
@@ -329,6 +363,15 @@ const BadCase kBadCases[] = {
     {"bad indentation", "objects:\n  - name: A\n   tag: X\n", "bad.yaml:3:4: malformed YAML: end of sequence not found"},
     {"alias", "objects:\n  - &a {name: A}\n  - *a\n", "bad.yaml:3:5: aliases (*name) are not supported in scene files"},
     {"two documents", "objects: []\n---\nobjects: []\n", "bad.yaml:2:1: a scene file holds one YAML document"},
+    {"like without the component",
+     "objects:\n  - name: A\n  - name: B\n    components: [{type: TestWidget, like: /A}]\n",
+     "bad.yaml:4:43: no 'TestWidget' component at '/A' to be like"},
+    {"like of a like",
+     "objects:\n  - name: A\n    components: [{type: TestWidget}]\n  - name: B\n    components: [{type: TestWidget, like: /A}]\n"
+     "  - name: C\n    components: [{type: TestWidget, like: /B}]\n",
+     "bad.yaml:7:43: the 'TestWidget' at '/B' is itself like another; name that one"},
+    {"like of nothing", "objects:\n  - name: A\n    components: [{type: TestWidget, like: /Nope}]\n",
+     "bad.yaml:3:43: no object at '/Nope' in this file"},
     {"binding without a handler",
      "objects:\n  - name: A\n    components:\n      - type: TestWidget\n        onClick: [{target: /A}]\n",
      "bad.yaml:5:19: an event binding needs a handler"},
