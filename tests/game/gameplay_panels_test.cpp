@@ -68,6 +68,21 @@ class GameplayPanels : public GameWorld {
     return out;
   }
 
+  // The panels under `root`: its children, and the children of a group (an object that shows
+  // nothing itself and stays up, such as the lesson's rule prompts).
+  static std::vector<GameObject*> panels_in(GameObject& root) {
+    std::vector<GameObject*> out;
+    for (GameObject* child : root.children()) {
+      const bool group = child->active_self() && !child->get<engine::Image>() && !child->children().empty();
+      if (!group) {
+        out.push_back(child);
+        continue;
+      }
+      for (GameObject* panel : child->children()) out.push_back(panel);
+    }
+    return out;
+  }
+
   GameObject* panels = nullptr;
 };
 
@@ -85,7 +100,7 @@ TEST_F(GameplayPanels, WholeScreenPanelsCoverTheControlsAndTheOthersLeaveThemFre
   director->playbtn->set_active(true);
   std::set<std::string> met;
   const engine::Vec2 screens[] = {{1280, 720}, {2520, 1080}};
-  for (GameObject* panel : panels->children()) {
+  for (GameObject* panel : panels_in(*panels)) {
     ASSERT_FALSE(panel->active_self()) << panel->path() << " is up when the scene starts";
     const bool whole_screen = kWholeScreen.contains(panel->name());
     const bool on_foot = panel->name().starts_with("door");
