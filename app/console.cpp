@@ -20,6 +20,7 @@
 #include "engine/components/key_bindings.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
+#include "engine/core/graphics_settings.h"
 #include "engine/platform/clock.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/window/keys_and_pad.h"
@@ -373,6 +374,11 @@ struct Commands {
       fail(fmt::format("no key is named \"{}\" (scancode names: W, Space, Left Shift, Up, ...)", name));
     const bool down = w[2].raw == "down";
     if (!down && w[2].raw != "up") fail("usage: key NAME down|up");
+    // F11 is the window's own: it switches fullscreen and is never bound or held.
+    if (name == "F11") {
+      if (down) engine::set_fullscreen_from_window(!engine::graphics_settings().fullscreen);
+      return Status::ok;
+    }
     if (down && engine::offer_key(name)) return Status::ok;
     if (down) host().held_keys.insert(name);
     else host().held_keys.erase(name);

@@ -10,6 +10,17 @@ GraphicsSettings& graphics_settings() {
   return s;
 }
 
+std::function<void(bool)>& fullscreen_listener() {
+  static std::function<void(bool)> listener;
+  return listener;
+}
+
+void set_fullscreen_from_window(bool on) {
+  if (graphics_settings().fullscreen == on) return;
+  graphics_settings().fullscreen = on;
+  if (fullscreen_listener()) fullscreen_listener()(on);
+}
+
 float fog_density_for(float draw_distance, float scene_density) {
   if (!(draw_distance > 0)) return scene_density;
   // exp(-(d * x)^2) = 0.05 at the far plane: d = sqrt(-ln 0.05) / x, about 1.73 / x.

@@ -2,6 +2,8 @@
 // How the player wants the game drawn, for the whole run: the window front end reads it every
 // frame (so a change shows at once), the world's builders when a scene starts. Plain numbers, no
 // names of the game's: the game's settings fill it in.
+#include <functional>
+
 namespace engine {
 
 struct GraphicsSettings {
@@ -18,6 +20,12 @@ struct GraphicsSettings {
 };
 
 GraphicsSettings& graphics_settings();
+
+// Fullscreen changed from the window's side (F11, Alt+Enter, the window manager): the setting
+// takes the new value and the listener hears it, so the game can keep it with the player's other
+// settings. The listener does not hear changes made to the settings themselves.
+void set_fullscreen_from_window(bool on);
+std::function<void(bool fullscreen)>& fullscreen_listener();
 
 // The fog density (per metre, exp²) that fades what stands at `draw_distance` almost fully into
 // the horizon, or `scene_density` when that is thicker already.

@@ -365,7 +365,10 @@ void Session::key_down(const SDL_Event& e) {
   SDL_Keycode k = e.key.keysym.sym;
   bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
   if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+    // Through the setting, so the game keeps the choice as if made on its settings panel.
     window_.toggle_fullscreen();
+    set_fullscreen_from_window(window_.fullscreen());
+    fullscreen_applied_ = window_.fullscreen();
     return;
   }
   if (k == SDLK_F3) {

@@ -97,7 +97,12 @@ std::string language() {
 
 void apply_text() { engine::text::set_language(language()); }
 
+void keep_window_changes() {
+  engine::fullscreen_listener() = [](bool on) { stored::Fullscreen.set(on ? 1 : 0); };
+}
+
 void apply_all() {
+  keep_window_changes();
   apply_graphics();
   apply_controls();
   apply_sound();

@@ -42,6 +42,8 @@ void apply_sound();
 // The language of the game's words: a table's name in content/text ("en" until one is chosen).
 std::string language();
 void apply_text();
-void apply_all();
+// The window's own fullscreen keys (F11, Alt+Enter) store "Fullscreen" as the settings panel does.
+void keep_window_changes();
+void apply_all();  // all of the above
 
 }  // namespace player_settings

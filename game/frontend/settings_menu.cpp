@@ -83,6 +83,8 @@ void SettingsMenu::on_disable() {
 }
 
 void SettingsMenu::on_frame() {
+  // F11 may change it while the panel is up.
+  show(fullscreenMark, engine::graphics_settings().fullscreen);
   if (listening < 0) return;
   engine::BindingCapture& capture = engine::binding_capture();
   if (capture.listening) return;

@@ -9,6 +9,7 @@
 #include "engine/components/key_bindings.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
+#include "engine/core/graphics_settings.h"
 #include "engine/window/session.h"
 #include "tests/window/gl_fixture.h"
 
@@ -270,13 +271,31 @@ TEST_F(SessionTest, FocusLossLetsGoOfHeldButtonsAndTellsTheWorld) {
 }
 
 TEST_F(SessionTest, F11AndAltEnterToggleFullscreenF3TheOverlay) {
+  // The keys change the fullscreen setting with the window and tell its listener, which the
+  // game uses to store it; a frame drawn afterwards keeps the window as the key left it.
+  std::vector<bool> heard;
+  fullscreen_listener() = [&](bool on) { heard.push_back(on); };
   bool was = window_->fullscreen();
+  graphics_settings().fullscreen = was;
   session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_F11, SDLK_F11));
+  EXPECT_NE(window_->fullscreen(), was);
+  EXPECT_EQ(graphics_settings().fullscreen, window_->fullscreen());
+  session_->render();
   EXPECT_NE(window_->fullscreen(), was);
   SDL_Event alt_enter = key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
   alt_enter.key.keysym.mod = KMOD_LALT;
   session_->handle_event(alt_enter);
   EXPECT_EQ(window_->fullscreen(), was);
+  EXPECT_EQ(graphics_settings().fullscreen, was);
+  EXPECT_EQ(heard, (std::vector<bool>{!was, was}));
+  // The settings' own change moves the window but is not heard back as the window's.
+  graphics_settings().fullscreen = !was;
+  session_->render();
+  EXPECT_NE(window_->fullscreen(), was);
+  EXPECT_EQ(heard.size(), 2u);
+  graphics_settings().fullscreen = was;
+  session_->render();
+  fullscreen_listener() = nullptr;
   EXPECT_FALSE(session_->overlay());
   session_->handle_event(key(SDL_KEYDOWN, SDL_SCANCODE_F3, SDLK_F3));
   EXPECT_TRUE(session_->overlay());
