@@ -4,6 +4,7 @@
 #include <string>
 
 #include "adservice/house_ad_service.h"
+#include "engine/components/text_table.h"
 #include "engine/components/ui.h"
 
 namespace adservice {
@@ -13,24 +14,36 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec3;
 
+using engine::text::Key;
+
 struct Placement {
   Vec3 anchor;  // also the pivot: the banner hugs that corner or edge
   Vec3 size;    // reference pixels
-  const char* headline;
+  const Key& headline;
 };
+
+const Key kAdTag{"ads.tag"};
+const Key kHeadlines[HouseAdService::kSlots] = {Key{"ads.banner.0"}, Key{"ads.banner.1"}, Key{"ads.banner.2"},
+                                                Key{"ads.banner.3"}, Key{"ads.banner.4"}, Key{"ads.banner.5"},
+                                                Key{"ads.banner.6"}, Key{"ads.banner.7"}};
+const Key kInterstitialHeadline{"ads.interstitial.headline"};
+const Key kSponsored{"ads.interstitial.sponsored"};
+const Key kVideoTitle{"ads.video.title"};
+const Key kVideoLoading{"ads.video.loading"};
+const Key kRewardIn{"ads.video.reward_in"};  // "{}": whole seconds left
 
 // Banner slots as a phone lays them out: small 320x50 strips, medium 300x250 rectangles, adaptive
 // strips as wide as the screen allows. A banner takes the touches that land on it, so scenes keep
 // their buttons out of these rectangles (tests/game/banner_layout_test.cpp holds them to it).
 const Placement kSlots[HouseAdService::kSlots] = {
-    {{0.5f, 0, 0}, {320, 50, 0}, "Race the city at night!"},
-    {{0, 0, 0}, {320, 50, 0}, "New cars in the garage"},
-    {{1, 0, 0}, {320, 50, 0}, "Daily coins waiting"},
-    {{0, 1, 0}, {300, 250, 0}, "Drift King - play now"},
-    {{1, 1, 0}, {300, 250, 0}, "Police Chase II"},
-    {{0.5f, 0, 0}, {728, 60, 0}, "Try our new racing game"},
-    {{0, 0, 0}, {468, 60, 0}, "Free coins every day"},
-    {{1, 0, 0}, {468, 60, 0}, "Unlock the sports car"},
+    {{0.5f, 0, 0}, {320, 50, 0}, kHeadlines[0]},
+    {{0, 0, 0}, {320, 50, 0}, kHeadlines[1]},
+    {{1, 0, 0}, {320, 50, 0}, kHeadlines[2]},
+    {{0, 1, 0}, {300, 250, 0}, kHeadlines[3]},
+    {{1, 1, 0}, {300, 250, 0}, kHeadlines[4]},
+    {{0.5f, 0, 0}, {728, 60, 0}, kHeadlines[5]},
+    {{0, 0, 0}, {468, 60, 0}, kHeadlines[6]},
+    {{1, 0, 0}, {468, 60, 0}, kHeadlines[7]},
 };
 
 const Color kBannerColours[] = {{0.98f, 0.75f, 0.18f, 1}, {0.2f, 0.6f, 0.95f, 1}, {0.3f, 0.8f, 0.45f, 1},
@@ -119,9 +132,9 @@ void HouseAdsView::build() {
     fill(banner, kBannerColours[i], "panel");
     GameObject* tag = make(banner, "AdTag", {0, 0, 0}, {0, 0, 0}, {4, 3, 0}, {30, 16, 0});
     fill(tag, {1, 0.85f, 0.1f, 1});
-    label(tag, "Ad", 12, {0.1f, 0.1f, 0.1f, 1}, true);
+    label(tag, kAdTag(), 12, {0.1f, 0.1f, 0.1f, 1}, true);
     GameObject* text = stretch(banner, "Headline");
-    label(text, p.headline, p.size.y > 100 ? 30 : 20, {1, 1, 1, 1}, true);
+    label(text, p.headline(), p.size.y > 100 ? 30 : 20, {1, 1, 1, 1}, true);
     banner->set_active(false);
   }
 
@@ -130,8 +143,8 @@ void HouseAdsView::build() {
   GameObject* art = make(card, "Art", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, -40, 0}, {600, 300, 0});
   fill(art, {1, 1, 1, 1}, "logo");
   label(make(card, "Headline", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 190, 0}, {900, 60, 0}),
-        "City Drive: Police Chase - coming soon", 40, {1, 1, 1, 1}, true);
-  label(make(card, "Sponsored", {0.5f, 0, 0}, {0.5f, 0, 0}, {0, 24, 0}, {300, 30, 0}), "Sponsored", 20,
+        kInterstitialHeadline(), 40, {1, 1, 1, 1}, true);
+  label(make(card, "Sponsored", {0.5f, 0, 0}, {0.5f, 0, 0}, {0, 24, 0}, {300, 30, 0}), kSponsored(), 20,
         {0.7f, 0.75f, 0.85f, 1});
   close_button(card, root.path(), "CloseInterstitial");
   card->set_active(false);
@@ -140,7 +153,7 @@ void HouseAdsView::build() {
   fill(video, {0.02f, 0.02f, 0.04f, 1});
   GameObject* screen = make(video, "Screen", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, -30, 0}, {800, 450, 0});
   fill(screen, {1, 1, 1, 1}, "sky");
-  label(make(screen, "Title", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}, {780, 80, 0}), "Drift King", 64,
+  label(make(screen, "Title", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}, {780, 80, 0}), kVideoTitle(), 64,
         {1, 1, 1, 1}, true);
   label(make(video, "Countdown", {0.5f, 1, 0}, {0.5f, 1, 0}, {0, -70, 0}, {600, 44, 0}), "", 30, {1, 1, 1, 1});
   GameObject* bar = make(video, "Progress", {0.5f, 1, 0}, {0.5f, 1, 0}, {0, -40, 0}, {800, 10, 0});
@@ -164,7 +177,7 @@ void HouseAdsView::sync() {
   double left = service->video_seconds_left();
   bool loading = left > HouseAdService::kVideoSeconds;
   if (auto* t = video->find("Countdown")->get<engine::Text>())
-    t->text = loading ? "Loading video..." : "Reward in " + std::to_string(static_cast<int>(std::ceil(left)));
+    t->text = loading ? kVideoLoading() : kRewardIn({std::to_string(static_cast<int>(std::ceil(left)))});
   if (auto* img = video->find("Progress")->get<engine::Image>())
     img->fill_amount = loading ? 0.0f : static_cast<float>(1.0 - left / HouseAdService::kVideoSeconds);
 }

@@ -93,6 +93,26 @@ bool in_english(std::string_view key) {
   return tables().english.count(std::string(key)) > 0;
 }
 
+namespace {
+std::vector<const char*>& declared_keys() {
+  static std::vector<const char*> keys;
+  return keys;
+}
+}  // namespace
+
+Key::Key(const char* key) : key_(key) { declared_keys().push_back(key); }
+std::string Key::operator()() const { return lookup(key_); }
+std::string Key::operator()(const std::vector<std::string>& values) const { return format(key_, values); }
+
+const std::vector<const char*>& code_keys() { return declared_keys(); }
+
+std::vector<std::string> code_keys_missing_in_english() {
+  std::vector<std::string> missing;
+  for (const char* k : declared_keys())
+    if (!in_english(k) && std::find(missing.begin(), missing.end(), k) == missing.end()) missing.emplace_back(k);
+  return missing;
+}
+
 bool has_tables() { return !tables().dir.empty(); }
 
 std::vector<std::string> languages() {

@@ -16,6 +16,24 @@ namespace engine::text {
 
 inline constexpr std::string_view kEnglish = "en";
 
+// A key the code looks up, declared once at namespace scope (`const text::Key kTotal{"drift.total"};`).
+// Every one declared joins code_keys(), which --check-scenes holds against the English table, so
+// a key the table lacks is caught there instead of showing on screen as itself.
+class Key {
+ public:
+  explicit Key(const char* key);
+  const char* name() const { return key_; }
+  std::string operator()() const;                                     // lookup()
+  std::string operator()(const std::vector<std::string>& values) const;  // format()
+
+ private:
+  const char* key_;
+};
+// The keys declared so far, in the order their libraries were loaded.
+const std::vector<const char*>& code_keys();
+// The ones of code_keys() the English table lacks.
+std::vector<std::string> code_keys_missing_in_english();
+
 // Where the tables are; drops the tables read so far. The first lookup reads them.
 void set_directory(const std::filesystem::path& dir);
 // The language the lookups read first; "" or an unknown one reads English.

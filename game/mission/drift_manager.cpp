@@ -8,6 +8,7 @@
 #include "game/analytics/play_record.h"
 #include "game/level/gamemanager.h"
 #include "game/mission/gameplay.h"
+#include "game/mission/mission_text.h"
 
 std::string drift_number(double value, int min_digits, int decimals) {
   double unit = std::pow(10.0, decimals);
@@ -119,8 +120,8 @@ engine::Sequence DriftManager::StoppingDrift() {
 }
 
 void DriftManager::ManageUI() {
-  if (engine::Text* t = totalScoreText.get()) t->text = "Total: " + drift_number(totalScore, 3, 0);
-  if (engine::Text* t = factorText.get()) t->text = drift_number(driftFactor, 1, 1) + "X";
+  if (engine::Text* t = totalScoreText.get()) t->text = mission_text::drift_total({drift_number(totalScore, 3, 0)});
+  if (engine::Text* t = factorText.get()) t->text = mission_text::drift_factor({drift_number(driftFactor, 1, 1)});
   if (engine::Text* t = currentScoreText.get()) t->text = drift_number(currentScore, 3, 0);
   if (engine::Text* t = driftAngleText.get()) t->text = drift_number(driftAngle, 1, 0) + "\u00b0";
 }

@@ -19,6 +19,10 @@ namespace text = engine::text;
 
 namespace {
 
+// Keys the code looks up, as the game's scripts declare theirs.
+const text::Key kPlay{"menu.play"};
+const text::Key kNowhere{"menu.nowhere"};
+
 class TextTables : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,6 +66,23 @@ TEST_F(TextTables, ALanguageFallsBackToEnglishAndThenToTheKey) {
   EXPECT_TRUE(text::in_english("menu.quit"));
   EXPECT_FALSE(text::in_english("menu.none"));
   EXPECT_EQ(text::languages(), (std::vector<std::string>{"en", "el", "ru"}));
+}
+
+TEST_F(TextTables, AKeyTheCodeDeclaresReadsItsWordsAndIsCheckedAgainstEnglish) {
+  text::set_language("el");
+  EXPECT_EQ(kPlay(), "ΠΑΙΞΕ");
+  text::set_language("en");
+  EXPECT_EQ(kNowhere(), "menu.nowhere");
+  const auto& declared = text::code_keys();
+  EXPECT_NE(std::find(declared.begin(), declared.end(), kPlay.name()), declared.end());
+  std::vector<std::string> missing = text::code_keys_missing_in_english();
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "menu.nowhere"), 1);
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "menu.play"), 0);
+  write("text/en.yaml", "menu.play: \"PLAY\"\nmenu.nowhere: \"NOWHERE\"\n");
+  text::set_directory(dir / "text");
+  missing = text::code_keys_missing_in_english();
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "menu.nowhere"), 0);
+  EXPECT_EQ(kNowhere(), "NOWHERE");
 }
 
 TEST_F(TextTables, ATableWithARepeatedKeyOrANonTextIsRefused) {
