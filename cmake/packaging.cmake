@@ -1,12 +1,19 @@
 # Install layout and the Debian package (CPack). A staging prefix works like /usr: the game finds
 # its content at BIN/../share/citydrive/content and its libraries through its RPATH.
-#   bin/citydrive
-#   lib/<multiarch>/citydrive/libcd_*.so     private libraries, not for other programs
+#   games/citydrive                          where Debian keeps games
+#   lib/<multiarch>/citydrive/libcd_*.so     private libraries, not for other programs (so out of
+#                                            ldconfig's folders: the package runs no ldconfig)
 #   share/citydrive/content/                 scenes and data
 #   share/icons/hicolor/NxN/apps/citydrive.png, share/applications, share/metainfo, share/man/man6
+#   share/doc/citydrive/copyright, changelog.gz
 include(GNUInstallDirs)
 set(citydrive_app_id com.example.citydrive)
-set(citydrive_private_libdir ${CMAKE_INSTALL_LIBDIR}/citydrive)
+set(citydrive_bindir games)
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(citydrive_private_libdir lib/${CMAKE_LIBRARY_ARCHITECTURE}/citydrive)
+else()
+  set(citydrive_private_libdir lib/citydrive)
+endif()
 
 # The libraries the game links, found through its link closure so that a new module needs no edit
 # here and test-only modules stay out.
@@ -39,9 +46,9 @@ foreach(lib IN LISTS citydrive_libraries)
     install(TARGETS ${lib} LIBRARY DESTINATION ${citydrive_private_libdir} NAMELINK_SKIP)
   endif()
 endforeach()
-file(RELATIVE_PATH bin_to_libs /${CMAKE_INSTALL_BINDIR} /${citydrive_private_libdir})
+file(RELATIVE_PATH bin_to_libs /${citydrive_bindir} /${citydrive_private_libdir})
 set_target_properties(citydrive PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_libs}")
-install(TARGETS citydrive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS citydrive RUNTIME DESTINATION ${citydrive_bindir})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/citydrive/content)
 
 # The icon is drawn by the game itself, at the sizes desktops look for.
@@ -60,8 +67,14 @@ set(man_page ${CMAKE_BINARY_DIR}/citydrive.6.gz)
 add_custom_command(OUTPUT ${man_page}
                    COMMAND sh -c "gzip -9 -n -c '${PROJECT_SOURCE_DIR}/packaging/citydrive.6' > '${man_page}'"
                    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/citydrive.6 VERBATIM)
-add_custom_target(citydrive_desktop_files ALL DEPENDS ${icon_files} ${man_page})
+# The changelog, in Debian's format (its top entry's version is the package's), also compressed.
+set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+                   COMMAND sh -c "gzip -9 -n -c '${PROJECT_SOURCE_DIR}/packaging/changelog' > '${changelog}'"
+                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(citydrive_desktop_files ALL DEPENDS ${icon_files} ${man_page} ${changelog})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${changelog} packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/citydrive)
 install(FILES packaging/${citydrive_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${citydrive_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
@@ -70,9 +83,10 @@ set(CPACK_PACKAGE_NAME citydrive)
 set(CPACK_PACKAGE_VENDOR "citydrive")
 set(CPACK_PACKAGE_CONTACT "citydrive developers <citydrive@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-player 3D car-driving game")
-set(CPACK_PACKAGE_DESCRIPTION "A single-player 3D car-driving game made for phones, here as a desktop\
- program: a real window, the mouse as a finger, keyboard and gamepad too. It also runs headless\
- with a scripting console for tests and tools.")
+# Lines of at most 80 columns, as the control file's extended description wants them.
+set(CPACK_PACKAGE_DESCRIPTION "A single-player 3D car-driving game made for phones, here as a desktop
+program: a real window, the mouse as a finger, keyboard and gamepad too. It
+also runs headless with a scripting console for tests and tools.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # As Debian ships binaries: without their symbols.

@@ -25,12 +25,27 @@ done
 [[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "the package is not in section games"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/citydrive ./usr/lib/citydrive/libcd_app.so ./usr/share/citydrive/content/scenes/build.yaml \
+# The private libraries in the multiarch folder, out of ldconfig's way.
+grep -qxE '\./usr/lib/[a-z0-9_]+-linux-[a-z0-9_]+/citydrive/libcd_app\.so' <<<"$files" ||
+  fail "the package lacks usr/lib/ARCH/citydrive/libcd_app.so"
+for f in ./usr/games/citydrive ./usr/share/citydrive/content/scenes/build.yaml \
+  ./usr/share/doc/citydrive/copyright ./usr/share/doc/citydrive/changelog.gz \
   ./usr/share/applications/com.example.citydrive.desktop ./usr/share/metainfo/com.example.citydrive.metainfo.xml \
   ./usr/share/man/man6/citydrive.6.gz ./usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/citydrive.png; do
   grep -qxF "$f" <<<"$files" || fail "the package lacks $f"
 done
-grep -E '^\./usr/(bin|lib)/.*(test|track|bench|fuzz)' <<<"$files" && fail "the package carries test binaries"
+grep -E '^\./usr/(games|bin|lib)/.*(test|track|bench|fuzz)' <<<"$files" && fail "the package carries test binaries"
+[[ -z $(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'post(inst|rm)') ]] ||
+  fail "the package runs maintainer scripts (its libraries are private: no ldconfig)"
+
+# What Debian asks of a package, as lintian sees it: no errors (warnings are printed).
+if command -v lintian >/dev/null; then
+  lintian_out=$(lintian --allow-root --tag-display-limit 0 "$deb" 2>&1) || true
+  [[ -n $lintian_out ]] && echo "$lintian_out"
+  grep -q '^E: ' <<<"$lintian_out" && fail "lintian reports errors"
+else
+  echo "lintian is not installed (scripts/install-deps --test): skipped"
+fi
 
 dpkg-deb -x "$deb" "$scratch/root"
 root=$scratch/root
@@ -44,7 +59,14 @@ file_type=$(head -c 8 "$root/usr/share/icons/hicolor/64x64/apps/citydrive.png" |
 [[ $file_type == 89504e470d0a1a0a ]] || fail "the icon is no PNG"
 
 # Every option and mode --help names is in the man page (roff writes a hyphen as \-).
-game=$root/usr/bin/citydrive
+# The changelog's top entry is this version, and the copyright file is in Debian's format.
+changelog=$(gzip -dc "$root/usr/share/doc/citydrive/changelog.gz")
+[[ $(head -1 <<<"$changelog") == "citydrive ($(dpkg-deb -f "$deb" Version)) "* ]] ||
+  fail "the changelog does not start at the package's version: $(head -1 <<<"$changelog")"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/citydrive/copyright" || fail "the copyright file is not machine-readable"
+
+game=$root/usr/games/citydrive
 man_page=$(gzip -dc "$root/usr/share/man/man6/citydrive.6.gz")
 help=$("$game" --help)
 for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u) prefs list get set delete; do
