@@ -117,6 +117,44 @@ Image target_marker(int w) {
   return c.image();
 }
 
+// A mission offer on the map: a map pin in the mission's colour with a white flag in its head.
+Image offer_marker(int w, Color body) {
+  Canvas c(w, w);
+  Shape pin = unite(circle({50, 38}, 30), polygon({{26, 56}, {74, 56}, {50, 96}}));
+  c.shadow(pin, {0, 2}, 5, rgb(0x000000, 0.6f));
+  c.fill(grow(pin, 5), rgb(0xFFFFFF));
+  c.fill(pin, linear({0, 8}, lerpc(body, rgb(0xFFFFFF), 0.25f), {0, 90}, lerpc(body, rgb(0x000000), 0.3f)));
+  c.fill(capsule({40, 22}, {40, 56}, 2.6f), rgb(0xFFFFFF));
+  c.fill(polygon({{41, 22}, {64, 29}, {41, 38}}), rgb(0xFFFFFF));
+  return c.image();
+}
+
+// The mission the offer ring suggests next: a gold star on a dark disc.
+Image next_marker(int w) {
+  Canvas c(w, w);
+  Vec2 o{50, 50};
+  c.shadow(circle(o, 42), {0, 0}, 6, rgb(0x000000, 0.6f));
+  c.fill(circle(o, 46), rgb(0xFFFFFF));
+  c.fill(circle(o, 41), radial({50, 40}, 50, rgb(0x2E3A4A), rgb(0x0D1218)));
+  c.fill(grow(star(o, 33, 14, 5, 0), 2), rgb(0x3A2A00));
+  c.fill(star(o, 33, 14, 5, 0), linear({0, 18}, rgb(0xFFE37A), {0, 82}, rgb(0xFFA000)));
+  return c.image();
+}
+
+// The offer pins' colours by mission.
+std::optional<Color> offer_colour(std::string_view mission) {
+  if (mission == "race") return rgb(0xFFB300);
+  if (mission == "driving") return rgb(0x43A047);
+  if (mission == "pickup") return rgb(0x00ACC1);
+  if (mission == "drift") return rgb(0xE53935);
+  if (mission == "destruction") return rgb(0xF4511E);
+  if (mission == "narrow") return rgb(0x8E24AA);
+  if (mission == "checkpoint") return rgb(0x1E88E5);
+  if (mission == "police") return rgb(0x3949AB);
+  if (mission == "car") return rgb(0x7CB342);
+  return std::nullopt;
+}
+
 // A pedal plate: a rounded body with grip ridges and a coloured band at its foot.
 Image pedal(int w, float height_units, Color band, bool pressed) {
   Canvas c(w, static_cast<int>(std::lround(static_cast<float>(w) * height_units / 100)));
@@ -258,6 +296,9 @@ std::optional<Image> hud_picture(std::string_view name) {
   if (name == "marker.opponent") return dot_marker(pick(64), rgb(0xFF9800), rgb(0xFF6D00));
   if (name == "marker.police") return dot_marker(pick(64), rgb(0x1E63FF), rgb(0xFF2D2D));
   if (name == "marker.target") return target_marker(pick(64));
+  if (name == "marker.next") return next_marker(pick(64));
+  if (name.substr(0, 13) == "marker.offer.")
+    if (auto colour = offer_colour(name.substr(13))) return offer_marker(pick(64), *colour);
   if (base == "pedal.gas") return pedal(pick(128), 150, rgb(0x2ECC71), pressed);
   if (base == "pedal.brake") return pedal(pick(128), 100, rgb(0xFF4436), pressed);
   if (base == "handbrake") return handbrake(pick(128), pressed);

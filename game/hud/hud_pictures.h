@@ -11,6 +11,10 @@
 //   hud.marker.opponent       orange dot                                           64
 //   hud.marker.police         blue and red dot                                     64
 //   hud.marker.target         gold target ring                                     64
+//   hud.marker.offer.MISSION  pin of a mission offer in its colour: race, driving,  64
+//                             pickup, drift, destruction, narrow, checkpoint,
+//                             police, car
+//   hud.marker.next           gold star: the mission the offer ring suggests next  64
 //   hud.pedal.gas[.pressed]   tall pedal with a green band                         128 x 192
 //   hud.pedal.brake[.pressed] square pedal with a red band                         128
 //   hud.handbrake[.pressed]   round button with the parking-brake sign             128

@@ -480,7 +480,13 @@ TEST_F(LookScene, TiltPointerShowsTheSteeringTheControlsAskFor) {
 
 TEST(HudPictures, EveryNamedPictureIsDrawnAndPressedLooksDiffer) {
   std::vector<std::string> names = {"hud.dial", "hud.dial_arc", "hud.dial_tip", "hud.map_frame", "hud.marker.opponent",
-                                    "hud.marker.police", "hud.marker.target", "hud.tilt.marker", "hud.tilt.track"};
+                                    "hud.marker.police", "hud.marker.target", "hud.tilt.marker", "hud.tilt.track",
+                                    "hud.marker.next"};
+  for (const char* m : {"race", "driving", "pickup", "drift", "destruction", "narrow", "checkpoint", "police", "car"})
+    names.push_back(std::string("hud.marker.offer.") + m);
+  EXPECT_FALSE(engine::gen::registered_picture("hud.marker.offer.nowhere")) << "an unknown mission has no pin";
+  EXPECT_NE(engine::gen::registered_picture("hud.marker.offer.race")->rgba,
+            engine::gen::registered_picture("hud.marker.offer.police")->rgba);
   for (int i = 0; i < hud::kHeadingFrames; ++i) names.push_back("hud.marker.player." + std::to_string(i));
   for (int i = 0; i < hud::kWheelFrames; ++i) names.push_back("hud.wheel." + std::to_string(i));
   for (const char* control : {"hud.pedal.gas", "hud.pedal.brake", "hud.handbrake", "hud.arrow.left", "hud.arrow.right"}) {
