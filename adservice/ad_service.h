@@ -2,9 +2,12 @@
 // The ad service behind the game's ad placement facade: banners by slot, an interstitial, and a
 // rewarded video with a reward callback and a not-available callback. The facade relies on these
 // six operations only. A real ad network can replace the house service behind this interface.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace adservice {
@@ -35,16 +38,26 @@ class AdService {
   static constexpr std::size_t kRecentCalls = 1000;
   const std::vector<std::string>& calls() const { return calls_; }
   void clear_calls() { calls_.clear(); }
+  // How many calls of each kind ("interstitial", "rewarded", ...) were made, since the process
+  // started; a long run's calls() keeps only the recent ones.
+  std::uint64_t total(std::string_view kind) const {
+    auto it = totals_.find(kind);
+    return it == totals_.end() ? 0 : it->second;
+  }
   Fill fill;
 
  protected:
   void record(std::string call) {
+    const std::string kind = call.substr(0, call.find(' '));
+    if (auto it = totals_.find(kind); it != totals_.end()) ++it->second;
+    else totals_.emplace(kind, 1);
     if (calls_.size() == kRecentCalls) calls_.erase(calls_.begin());  // calls are few a minute: cheap
     calls_.push_back(std::move(call));
   }
 
  private:
   std::vector<std::string> calls_;
+  std::map<std::string, std::uint64_t, std::less<>> totals_;
 };
 
 // The service's own single static instance; the house service unless one was installed.

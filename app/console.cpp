@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -16,6 +17,9 @@
 #include "app/console_value.h"
 #include "app/console_words.h"
 #include "app/game_host.h"
+#include "app/monkey.h"
+#include "app/restart_soak.h"
+#include "app/tap_target.h"
 #include "engine/base/log.h"
 #include "engine/components/key_bindings.h"
 #include "engine/components/ui.h"
@@ -215,46 +219,24 @@ struct Commands {
 
   // --- acting
 
-  // The first inactive object from the top, for the message of a press that cannot happen.
-  static const GameObject* inactive_ancestor(const GameObject& o) {
-    const GameObject* found = nullptr;
-    for (const GameObject* at = &o; at; at = at->parent())
-      if (!at->active_self()) found = at;
-    return found;
-  }
-
   Status press() {
     arity(2, 3, "press PATH [ARG]");
     GameObject* o = object_arg(1);
     const std::string path = o->path();
-    if (!o->active_in_hierarchy()) {
-      const GameObject* off = inactive_ancestor(*o);
-      fail(off && off != o ? fmt::format("{} is not active in the hierarchy ({} is inactive)", path, off->path())
-                           : fmt::format("{} is not active", path));
-    }
-    Component* target = engine::ui::interactable_of(*o);
-    if (!target) fail(fmt::format("{} is not interactable (no enabled, interactable Button, Slider or InputField)", path));
-    const engine::ui::Rect r = engine::ui::screen_rect(*o);
-    if (!(r.w > 0 && r.h > 0)) fail(fmt::format("{} has no area on the screen (is it under a canvas?)", path));
-    engine::Vec2 point = r.centre();
-    auto* slider = dynamic_cast<engine::Slider*>(target);
-    auto* field = dynamic_cast<engine::InputField*>(target);
+    std::optional<double> slider_at;
     if (w.size() == 3) {
-      if (slider) {
-        const double at = number_arg(2, "press on a slider");
-        if (!(at >= 0 && at <= 1)) fail("press on a slider takes a point from 0 (left) to 1 (right)");
-        const engine::ui::Rect sr = engine::ui::screen_rect(target->object());
-        point.x = sr.x + static_cast<float>(at) * sr.w;
-        point.x = std::fmin(point.x, sr.x + sr.w - 0.5f);
-      } else if (!field) {
+      Component* target = o->active_in_hierarchy() ? engine::ui::interactable_of(*o) : nullptr;
+      if (dynamic_cast<engine::Slider*>(target)) {
+        slider_at = number_arg(2, "press on a slider");
+        if (!(*slider_at >= 0 && *slider_at <= 1)) fail("press on a slider takes a point from 0 (left) to 1 (right)");
+      } else if (target && !dynamic_cast<engine::InputField*>(target)) {
         fail(fmt::format("{} is a button: press takes no argument", path));
       }
     }
-    GameObject* hit = engine::ui::hit_test(world(), point);
-    if (!hit) fail(fmt::format("nothing takes a touch at ({}, {}), the centre of {}", point.x, point.y, path));
-    if (engine::ui::interactable_of(*hit) != target)
-      fail(fmt::format("{} is covered: a touch at ({}, {}) goes to {}", path, point.x, point.y, hit->path()));
-    engine::ui::tap(world(), point);
+    const TapTarget tap = find_tap_target(world(), *o, slider_at);
+    if (!tap.ok()) fail(tap.refusal);
+    engine::ui::tap(world(), tap.point);
+    auto* field = dynamic_cast<engine::InputField*>(tap.target);
     if (field && w.size() == 3) {
       // Typed in full and confirmed, as a player does on the keyboard.
       field->set_text("");
@@ -589,6 +571,44 @@ struct Commands {
     return Status::failed;
   }
 
+  // --- soak runs
+
+  // The longest monkey run one command takes: a week of game time.
+  static constexpr double kMaxMonkeySeconds = 7 * 86400.0;
+
+  Status monkey() {
+    arity(3, 3, "monkey SECONDS SEED");
+    const double seconds = number_arg(1, "monkey");
+    if (!(seconds > 0 && seconds <= kMaxMonkeySeconds))
+      fail(fmt::format("monkey plays from more than 0 to {} seconds, not {}", kMaxMonkeySeconds, w[1].raw));
+    const long long seed = whole_arg(2, "the seed");
+    if (seed < 0) fail("the seed is a whole number of 0 or more");
+    Monkey m(host(), static_cast<std::uint64_t>(seed));
+    const MonkeyReport report = m.run(seconds, [this] { return frame(); }, c.out_);
+    print_report(report, c.out_);
+    ++c.expectations_;
+    if (report.ok()) return Status::ok;
+    ++c.failures_;
+    c.err_ << line.where() << ": the monkey saw growth or a damaged store (see its report)\n";
+    return Status::failed;
+  }
+
+  Status restarts() {
+    arity(2, 3, "restarts N [SETTLE_SECONDS]");
+    const long long n = whole_arg(1, "restarts");
+    if (n < 1 || n > 100000) fail("restarts takes from 1 to 100000 restarts");
+    const double settle = w.size() == 3 ? number_arg(2, "the settling time") : 2.0;
+    if (!(settle >= 0 && settle <= 600)) fail("the settling time is from 0 to 600 seconds");
+    if (world().scene_name().empty()) fail("restarts needs a scene to restart (boot or load one first)");
+    const RestartSoakReport report = soak_restarts(host(), static_cast<int>(n), settle, [this] { return frame(); });
+    print_report(report, c.out_);
+    ++c.expectations_;
+    if (report.ok() && report.restarts == n) return Status::ok;
+    ++c.failures_;
+    c.err_ << line.where() << ": the restarts saw growth or stopped early (see their report)\n";
+    return Status::failed;
+  }
+
   Status screenshot() {
     arity(2, 2, "screenshot FILE");
     if (!host().hooks.screenshot) fail("screenshot needs the window: run without --headless");
@@ -612,6 +632,7 @@ act:      press PATH [ARG] | call TYPE.HANDLER [ARG] | set EXPR VALUE | place PA
           clock TICKS|+SECONDS|-SECONDS|YYYY-MM-DD [HH:MM[:SS]]|system
           prefs clear | prefs set KEY int|float|string VALUE | prefs delete KEY | prefs save
 inspect:  get EXPR | expect EXPR OP VALUE [TOL] | screenshot FILE
+soak:     monkey SECONDS SEED | restarts N [SETTLE_SECONDS]
 EXPR:     scene /A/B @Type Type.static prefs.KEY time.* audio.master screen.* vibrations urls log
           ads.calls clock net focus quitting drive.* input.*, then .field .prop [N] :Type (docs/console.md)
 )";
@@ -651,6 +672,7 @@ const std::pair<std::string_view, CommandFn> kCommands[] = {
       {"prefs", &Commands::prefs},       {"get", &Commands::get},         {"expect", &Commands::expect},
       {"until", &Commands::until},       {"screenshot", &Commands::screenshot},
       {"echo", &Commands::echo},         {"include", &Commands::include}, {"help", &Commands::help},
+      {"monkey", &Commands::monkey},     {"restarts", &Commands::restarts},
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/core/service_systems.h"
 #include "engine/core/spawner.h"
+#include "engine/platform/platform.h"
 
 namespace engine {
 namespace {
@@ -564,6 +565,11 @@ void World::quit() {
   quitting_ = true;
   for_each_system([](System& s) { s.quit_requested(); });
   if (quit_handler_) quit_handler_();
+}
+
+void World::clear_quit() {
+  quitting_ = false;
+  if (Platform* p = platform()) p->clear_quit_request();
 }
 
 void World::notify_focus(bool has_focus) {

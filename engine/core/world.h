@@ -145,6 +145,9 @@ class World {
   // Quitting: the game's own quit call; the front end commits the store and exits.
   void quit();
   bool quitting() const { return quitting_; }
+  // Lowers the flag and the platform's request again, for a front end that launches the game anew
+  // in the same process after it quit (the soak's relaunch); the store was committed by the quit.
+  void clear_quit();
   void set_quit_handler(std::function<void()> fn) { quit_handler_ = std::move(fn); }
   void notify_focus(bool has_focus);
 

@@ -345,6 +345,12 @@ void PhysicsWorld::destroy_body(BodyId id) {
   w.bodies.release(id);
 }
 
+PhysicsWorld::Counts PhysicsWorld::counts() const {
+  const Impl& w = *impl_;
+  return {w.bodies.live(), w.colliders.live(), w.vehicles.live(),
+          static_cast<std::size_t>(w.world->getNumCollisionObjects())};
+}
+
 bool PhysicsWorld::has_body(BodyId id) const {
   return impl_->bodies.find(id) != nullptr;
 }

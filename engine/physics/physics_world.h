@@ -31,6 +31,7 @@
 #include "engine/physics/types.h"
 #include "engine/physics/vehicle_tuning.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -106,6 +107,13 @@ class PhysicsWorld {
   const std::vector<ColliderId>& body_colliders(BodyId body) const;
 
   void step(float dt = 0.02f);
+
+  // What lives in the world now: bodies, colliders and vehicles by their slots, and the objects
+  // Bullet itself holds (bodies and static colliders), for long-run checks.
+  struct Counts {
+    std::size_t bodies = 0, colliders = 0, vehicles = 0, bullet_objects = 0;
+  };
+  Counts counts() const;
   const std::vector<ContactEvent>& events() const;
 
   // Closest solid collider on the segment whose layer meets `mask`; triggers are never hit, nor a

@@ -60,6 +60,7 @@ class Slots {
   // The holder of a live slot (its id's generation already checked).
   T* operator[](std::size_t slot) const { return items_[slot].get(); }
   std::size_t size() const { return items_.size(); }
+  std::size_t live() const { return items_.size() - free_.size(); }
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
   void clear() { items_.clear(); }

@@ -35,6 +35,8 @@ class Platform {
   // Quitting is a request the main loop honours at the end of the frame.
   void request_quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
+  // The game started again in the same process (the soak's relaunch).
+  void clear_quit_request() { quit_requested_ = false; }
 
   // Focus. Listeners hear changes only, so a repeated report from the system is not a second
   // "focus regained" for the scripts.
