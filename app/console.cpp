@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -20,6 +21,7 @@
 #include "app/monkey.h"
 #include "app/restart_soak.h"
 #include "app/tap_target.h"
+#include "autopilot/pilot.h"
 #include "engine/base/log.h"
 #include "engine/components/key_bindings.h"
 #include "engine/components/ui.h"
@@ -540,14 +542,49 @@ struct Commands {
     return Status::failed;
   }
 
-  Status until() {
+  Status until() { return wait_for(1, "until EXPR OP VALUE [TOL] [within SECONDS]", nullptr); }
+
+  // The autopilot plays until the expectation holds: each frame it looks at the screen and
+  // answers with the player's input, which goes where the console's own goes.
+  Status autopilot() {
+    std::size_t u = 1;
+    while (u < w.size() && w[u].raw != "until") ++u;
+    if (u == w.size()) fail("usage: autopilot MODE [ARG] until EXPR OP VALUE [TOL] [within SECONDS]");
+    std::vector<std::string> words;
+    for (std::size_t i = 1; i < u; ++i) words.push_back(w[i].text);
+    std::string error;
+    std::optional<::autopilot::Pilot> pilot = ::autopilot::Pilot::make(words, error);
+    if (!pilot) fail(error);
+    auto let_go = [&] {
+      pilot->let_go(world());
+      host().set_drive_input({});
+      engine::input_sources(world()).set_walk(engine::InputSources::console, {});
+    };
+    Status status = Status::ok;
+    try {
+      status = wait_for(u + 1, "autopilot MODE [ARG] until EXPR OP VALUE [TOL] [within SECONDS]", [&] {
+        const ::autopilot::Action a = pilot->act(world(), static_cast<float>(host().dt()));
+        if (a.drive != host().drive_input()) host().set_drive_input(a.drive);
+        engine::input_sources(world()).set_walk(engine::InputSources::console, a.walk);
+      });
+    } catch (...) {
+      let_go();
+      throw;
+    }
+    let_go();
+    return status;
+  }
+
+  // Runs frames until the expectation from word `first` on holds; `before_frame` acts first.
+  Status wait_for(std::size_t first, std::string_view usage, const std::function<void()>& before_frame) {
     std::size_t end = w.size();
     double within = 60;
-    if (end >= 2 && w[end - 2].raw == "within") {
+    if (end >= first + 2 && w[end - 2].raw == "within") {
       within = bounded_wait(end - 1, "within");
       end -= 2;
     }
-    Expectation e = expectation(1, end, "until EXPR OP VALUE [TOL] [within SECONDS]");
+    if (end < first) fail(fmt::format("usage: {}", usage));
+    Expectation e = expectation(first, end, usage);
     std::string parse_error;
     if (!parse_expression(w[e.expr].raw, parse_error)) fail(parse_error);
     ++c.expectations_;
@@ -564,7 +601,9 @@ struct Commands {
       } else {
         last = now.error;
       }
-      if (world().time().real + kTimeEpsilon >= deadline || !frame()) break;
+      if (world().time().real + kTimeEpsilon >= deadline) break;
+      if (before_frame) before_frame();
+      if (!frame()) break;
     }
     ++c.failures_;
     c.err_ << line.where() << ": waited " << within << " s for " << stated(e) << ", got " << last << "\n";
@@ -631,6 +670,7 @@ act:      press PATH [ARG] | call TYPE.HANDLER [ARG] | set EXPR VALUE | place PA
           net online|offline|auto | ads interstitial ready|none | ads rewarded watch|close|unavailable
           clock TICKS|+SECONDS|-SECONDS|YYYY-MM-DD [HH:MM[:SS]]|system
           prefs clear | prefs set KEY int|float|string VALUE | prefs delete KEY | prefs save
+          autopilot walk PATH|drive PATH|follow|ram TAG|evade|tap HANDLER|idle until EXPR OP VALUE [TOL] [within S]
 inspect:  get EXPR | expect EXPR OP VALUE [TOL] | screenshot FILE
 soak:     monkey SECONDS SEED | restarts N [SETTLE_SECONDS]
 EXPR:     scene /A/B @Type Type.static prefs.KEY time.* audio.master screen.* vibrations urls log
@@ -673,6 +713,7 @@ const std::pair<std::string_view, CommandFn> kCommands[] = {
       {"until", &Commands::until},       {"screenshot", &Commands::screenshot},
       {"echo", &Commands::echo},         {"include", &Commands::include}, {"help", &Commands::help},
       {"monkey", &Commands::monkey},     {"restarts", &Commands::restarts},
+      {"autopilot", &Commands::autopilot},
 };
 }  // namespace
 

@@ -91,6 +91,7 @@ void GameHost::step() { step(dt_); }
 void GameHost::step(double real_seconds) {
   world_.frame(real_seconds);
   ++frames_run_;
+  if (hooks.frame_done) hooks.frame_done();
 }
 
 void GameHost::set_drive_input(const engine::DriveInput& input) {

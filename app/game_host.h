@@ -51,6 +51,8 @@ struct HostHooks {
   std::function<void(const AdSettings&)> ad_fill;
   // The windowed front end saves the last frame drawn; empty when there is nothing to save.
   std::function<std::string(const std::filesystem::path& file)> screenshot;  // returns an error or ""
+  // Called after every frame (the autopilot's pose digest).
+  std::function<void()> frame_done;
 };
 
 class GameHost {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/autopilot_run.h"
 #include "app/console.h"
 #include "app/stop_signals.h"
 #include "engine/base/log.h"
@@ -61,6 +62,7 @@ int run_headless(const Options& options) {
     if (!host.quitting()) host.quit();
     return 128 + stop_signal();
   };
+  if (options.autopilot) return stopped_by_signal(run_plan(host, options.script, std::cout, std::cerr));
   if (!options.script.empty())
     return stopped_by_signal(console::run_script_file(host, options.script, std::cout, std::cerr));
   if (options.console) {

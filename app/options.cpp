@@ -22,6 +22,9 @@ std::string usage() {
             [--script FILE | --console | --frames N] [--dt SECONDS] [--quiet]
       runs without a window: a console script, commands from standard input, or the game
       itself until it quits (or for N frames)
+  citydrive --autopilot PLAN [--content DIR] [--data-dir DIR] [--net online|offline] [--dt SECONDS] [--quiet]
+      plays a plan headless (a console script whose autopilot lines play as a player does) and
+      prints its game time, wall time and pose digest
   citydrive --check-scenes [--content DIR]
       reads the build order and every scene file, and reports each problem
   citydrive prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]
@@ -118,7 +121,13 @@ struct Parser {
         o.ads.emplace_back(format, answer);
       } else if (a == "--script") {
         if (!value(a, v, "a script file")) return false;
+        if (o.autopilot) return error("--autopilot plays its plan: no --script beside it");
         o.script = v;
+      } else if (a == "--autopilot") {
+        if (!mode(Options::Mode::headless, a) || !value(a, v, "a plan file")) return false;
+        if (!o.script.empty()) return error("--autopilot plays its plan: no --script beside it");
+        o.script = v;
+        o.autopilot = true;
       } else if (a == "--console") {
         o.console = true;
       } else if (a == "--dt") {

@@ -5,6 +5,7 @@
 //             [--script FILE | --console | --frames N] [--quiet]
 //   citydrive --headless [--content DIR] [--data-dir DIR] [--net online|offline] [--ads FORMAT ANSWER]...
 //             [--script FILE | --console | --frames N] [--dt SECONDS] [--quiet]
+//   citydrive --autopilot PLAN [--content DIR] [--data-dir DIR] [--net online|offline] [--dt SECONDS] [--quiet]
 //   citydrive --check-scenes [--content DIR]
 //   citydrive prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]
 //   citydrive --write-icon PIXELS FILE
@@ -24,7 +25,8 @@ struct Options {
   std::filesystem::path data_dir;     // empty: the platform's data folder
   std::optional<bool> online;
   std::vector<std::pair<std::string, std::string>> ads;  // --ads FORMAT ANSWER, in order
-  std::string script;   // --script FILE
+  std::string script;   // --script FILE (and --autopilot PLAN)
+  bool autopilot = false;  // --autopilot PLAN: a headless plan, reported with its times and pose digest
   bool console = false; // --console: commands from standard input
   std::optional<double> dt;
   std::optional<long long> frames;  // --frames N: a run without a script stops after N frames

@@ -1,0 +1,36 @@
+#pragma once
+// What the autopilot sees, read the way a player reads the screen: the car it drives (its place,
+// heading and the dial's speed), the walker and the way its camera looks, the minimap's target
+// and police markers (or, without a map, the guidance arrow's target), the stop prompt of the
+// driving lesson, the cars on the road around it and the things of a colour (a tag) in view.
+#include <string_view>
+#include <vector>
+
+#include "autopilot/lane_driver.h"
+#include "engine/core/world.h"
+
+namespace autopilot {
+
+struct Walker {
+  engine::Vec3 position;
+  engine::Vec3 camera_forward{0, 0, 1};
+};
+
+// The car the player drives, as the driving camera shows it; null when on foot (or in a cutscene).
+engine::GameObject* driven_car(engine::World& world);
+CarState car_state(engine::GameObject& car);
+float top_speed_kmh(engine::GameObject& car);
+// The walker on foot taking the player's walking input; null when there is none on screen.
+bool walker(engine::World& world, Walker& out);
+// The mission target the HUD shows: the minimap's, else the guidance arrow's.
+engine::GameObject* hud_target(engine::World& world);
+// The police cars on the minimap.
+std::vector<engine::Vec3> police_on_map(engine::World& world);
+// Whether the stop prompt is up.
+bool stop_prompt_shown(engine::World& world);
+// The other cars on the road (every car but `mine`).
+std::vector<vehicle::RoadUser> cars_around(engine::World& world, const engine::GameObject* mine);
+// The nearest shown object with this tag; null when none.
+engine::GameObject* nearest_tagged(engine::World& world, std::string_view tag, engine::Vec3 from);
+
+}  // namespace autopilot
