@@ -21,9 +21,8 @@ std::uint64_t next_serial() {
 
 Camera* Camera::active(World& world) {
   Camera* best = nullptr;
-  for (Component* c : world.find_all(type_of<Camera>())) {
-    auto* cam = static_cast<Camera*>(c);
-    if (!cam->enabled()) continue;
+  // Every enabled camera is weighed and the serials differ, so the roster's order does not matter.
+  for (Camera* cam : Roster<Camera>::in(world)) {
     if (!best || cam->depth > best->depth || (cam->depth == best->depth && cam->enabled_serial_ > best->enabled_serial_))
       best = cam;
   }
@@ -32,6 +31,11 @@ Camera* Camera::active(World& world) {
 
 bool Camera::is_active() const { return active(object().world()) == this; }
 
-void Camera::on_enable() { enabled_serial_ = next_serial(); }
+void Camera::on_enable() {
+  enabled_serial_ = next_serial();
+  Roster<Camera>::join(*this);
+}
+void Camera::on_disable() { Roster<Camera>::leave(*this); }
+Camera::~Camera() { Roster<Camera>::leave(*this); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // rig ask for every frame. The camera looks along its object's +Z.
 #include <cstdint>
 
+#include "engine/components/roster.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 
@@ -21,7 +22,10 @@ class Camera : public Component {
   static Camera* active(World& world);
   bool is_active() const;
 
+  ~Camera() override;
   void on_enable() override;
+  void on_disable() override;
+  RosterEntry roster_entry;
 
  private:
   std::uint64_t enabled_serial_ = 0;

@@ -2,7 +2,9 @@
 // What the 3D renderer draws, as scene data: mesh renderers and lights. No graphics code here; the
 // window layer reads these every frame to fill its render scene.
 #include <string>
+#include <vector>
 
+#include "engine/components/roster.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 
@@ -15,6 +17,13 @@ class MeshRenderer : public Component {
   std::string picture;       // optional generated picture laid over it
   bool cast_shadows = true;
   bool receive_shadows = true;
+
+  // The enabled mesh renderers on active objects of a world, in no particular order.
+  static const std::vector<MeshRenderer*>& enabled_in(const World& world);
+  ~MeshRenderer() override;
+  void on_enable() override;
+  void on_disable() override;
+  RosterEntry roster_entry;
 };
 
 class Light : public Component {
@@ -28,6 +37,10 @@ class Light : public Component {
   bool directional() const { return kind == "directional"; }
   // The sun: the first enabled directional light on an active object, in hierarchy order.
   static Light* sun(World& world);
+  ~Light() override;
+  void on_enable() override;
+  void on_disable() override;
+  RosterEntry roster_entry;
 };
 
 }  // namespace engine

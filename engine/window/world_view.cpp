@@ -69,9 +69,7 @@ bool collect_scene(World& world, render::RenderScene& out) {
     s.shadows = sun->shadows;
     out.sun = s;
   }
-  for (Component* c : world.find_all(type_of<MeshRenderer>())) {
-    auto* mr = static_cast<MeshRenderer*>(c);
-    if (!mr->enabled()) continue;
+  for (MeshRenderer* mr : MeshRenderer::enabled_in(world)) {
     const GameObject::WorldPose pose = mr->object().world_pose();
     out.items.push_back({mr->mesh, mr->picture, render::Mat4::pose(pose.position, pose.rotation, pose.scale), mr->color,
                          mr->cast_shadows});
