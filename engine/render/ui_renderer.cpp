@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/base/log.h"
 #include "engine/render/gl_util.h"
@@ -31,7 +32,9 @@ void main() {
 )";
 
 // Modes: 0 rounded rectangle (uv = pixels from its centre), 1 glyph, 2 picture, 3 rounded outline.
-const char* kUiFragment = R"(
+// One program each: a software rasteriser runs every branch of a shader for every pixel, so one
+// program for all four would fetch from both atlases and measure both shapes at each pixel.
+const char* kUiFragmentHead = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shape;
@@ -43,30 +46,54 @@ float rounded_distance(vec2 p, vec2 half_size, float radius) {
   vec2 q = abs(p) - half_size + vec2(radius);
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
 }
+)";
+
+const char* kUiPanelBody = R"(
 void main() {
-  float mode = v_shape.x;
-  if (mode < 0.5) {
-    float d = rounded_distance(v_uv, v_shape.zw, v_shape.y);
-    float a = clamp(0.5 - d / v_soft, 0.0, 1.0);
-    o_color = vec4(v_color.rgb, v_color.a * a);
-  } else if (mode < 1.5) {
-    o_color = vec4(v_color.rgb, v_color.a * texture(u_glyphs, v_uv).r);
-  } else if (mode < 2.5) {
-    o_color = texture(u_pictures, v_uv) * v_color;
-  } else {
-    float d = rounded_distance(v_uv, v_shape.zw, v_shape.y);
-    float band = abs(d + v_soft * 0.5) - v_soft * 0.5;
-    o_color = vec4(v_color.rgb, v_color.a * clamp(0.5 - band, 0.0, 1.0));
-  }
+  float d = rounded_distance(v_uv, v_shape.zw, v_shape.y);
+  float a = clamp(0.5 - d / v_soft, 0.0, 1.0);
+  o_color = vec4(v_color.rgb, v_color.a * a);
 }
 )";
+
+const char* kUiGlyphBody = R"(
+void main() {
+  o_color = vec4(v_color.rgb, v_color.a * texture(u_glyphs, v_uv).r);
+}
+)";
+
+const char* kUiPictureBody = R"(
+void main() {
+  o_color = texture(u_pictures, v_uv) * v_color;
+}
+)";
+
+const char* kUiOutlineBody = R"(
+void main() {
+  float d = rounded_distance(v_uv, v_shape.zw, v_shape.y);
+  float band = abs(d + v_soft * 0.5) - v_soft * 0.5;
+  o_color = vec4(v_color.rgb, v_color.a * clamp(0.5 - band, 0.0, 1.0));
+}
+)";
+
+const char* ui_fragment(int mode) {
+  static const std::string all[4] = {std::string(kUiFragmentHead) + kUiPanelBody, std::string(kUiFragmentHead) + kUiGlyphBody,
+                                     std::string(kUiFragmentHead) + kUiPictureBody,
+                                     std::string(kUiFragmentHead) + kUiOutlineBody};
+  return all[mode].c_str();
+}
+const char* const kUiProgramNames[4] = {"ui panel", "ui glyph", "ui picture", "ui outline"};
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int kPicturePad = 2;
 
 }  // namespace
 
-std::vector<ShaderSource> ui_shader_sources() { return {{"ui", kUiVertex, kUiFragment}}; }
+std::vector<ShaderSource> ui_shader_sources() {
+  std::vector<ShaderSource> out;
+  for (int m = 0; m < 4; ++m) out.push_back({kUiProgramNames[m], kUiVertex, ui_fragment(m)});
+  return out;
+}
 
 UiRenderer::UiRenderer() = default;
 
@@ -75,7 +102,8 @@ UiRenderer::~UiRenderer() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (font_texture_) glDeleteTextures(1, &font_texture_);
   if (picture_texture_) glDeleteTextures(1, &picture_texture_);
-  if (program_) glDeleteProgram(program_);
+  for (GLuint p : programs_)
+    if (p) glDeleteProgram(p);
 }
 
 bool UiRenderer::init(const std::string& regular_font, const std::string& bold_font, PictureLoader pictures) {
@@ -83,11 +111,14 @@ bool UiRenderer::init(const std::string& regular_font, const std::string& bold_f
   regular_ = glyphs_.add_face(regular_font);
   bold_ = glyphs_.add_face(bold_font);
   if (bold_ < 0) bold_ = regular_;
-  program_ = build_program("ui", kUiVertex, kUiFragment);
-  if (!program_) return false;
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "u_glyphs"), 0);
-  glUniform1i(glGetUniformLocation(program_, "u_pictures"), 1);
+  for (int m = 0; m < 4; ++m) {
+    GLuint p = build_program(kUiProgramNames[m], kUiVertex, ui_fragment(m));
+    if (!p) return false;
+    programs_[m] = p;
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "u_glyphs"), 0);
+    glUniform1i(glGetUniformLocation(p, "u_pictures"), 1);
+  }
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -442,8 +473,10 @@ void UiRenderer::end() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
-  glUniform2f(glGetUniformLocation(program_, "u_screen"), static_cast<float>(width_), static_cast<float>(height_));
+  for (GLuint p : programs_) {
+    glUseProgram(p);
+    glUniform2f(glGetUniformLocation(p, "u_screen"), static_cast<float>(width_), static_cast<float>(height_));
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font_texture_);
   glActiveTexture(GL_TEXTURE1);
@@ -459,7 +492,17 @@ void UiRenderer::end() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_capacity_), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-  draw_arrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  // In order, one draw for each run of triangles of the same mode.
+  const std::size_t n = vertices_.size();
+  for (std::size_t first = 0; first < n;) {
+    const int mode = mode_of(vertices_[first]);
+    std::size_t last = first + 3;
+    while (last < n && mode_of(vertices_[last]) == mode) last += 3;
+    last = std::min(last, n);
+    glUseProgram(programs_[mode]);
+    draw_arrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
+    first = last;
+  }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The UI layer over the 3D view: rounded panels with gradients and soft shadows, pictures (with
 // horizontal, vertical and radial fills), and text. Everything of a frame goes into one vertex
-// list drawn in order with one draw call: glyphs and pictures live in two shared atlases.
+// list drawn in order, one draw call for each run of the same kind (panel, glyph, picture,
+// outline), each kind with its own small shader: glyphs and pictures live in two shared atlases.
 // Coordinates are window pixels, origin at the top left.
 #include <epoxy/gl.h>
 
@@ -107,7 +108,10 @@ class UiRenderer {
   void radial(Rect r, const Placed& p, const PictureStyle& s);
   void nine_slice(Rect r, const Placed& p, const PictureStyle& s);
 
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  static int mode_of(const Vertex& v) { return v.mode < 0.5f ? 0 : v.mode < 1.5f ? 1 : v.mode < 2.5f ? 2 : 3; }
+
+  GLuint programs_[4] = {0, 0, 0, 0};  // by mode: panel, glyph, picture, outline
+  GLuint vao_ = 0, vbo_ = 0;
   GLuint font_texture_ = 0, picture_texture_ = 0;
   std::size_t vbo_capacity_ = 0;
   int width_ = 0, height_ = 0;

@@ -476,7 +476,7 @@ TEST_F(GlTest, UiPanelsFillsAndTextLandWhereLaidOut) {
   ui.text({100, 400, 400, 60}, "Citydrive 123", t);
   frame_stats().reset();
   ui.end();
-  EXPECT_EQ(frame_stats().draw_calls, 1);
+  EXPECT_EQ(frame_stats().draw_calls, 3) << "one draw for each run of a kind: the panel, the three pictures, the text";
   Frame f = read_frame();
   if (std::getenv("CITYDRIVE_TEST_PNG")) engine::window::write_png("/tmp/render_ui.png", f.width, f.height, f.rgba);
 
