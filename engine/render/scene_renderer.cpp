@@ -531,7 +531,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
           return translucent ? a.distance > b.distance : a.distance < b.distance;
         });
       }
-      out.push_back({std::get<1>(key), std::get<2>(key), std::get<0>(key), at, list.size()});
+      out.push_back({std::get<1>(key), std::get<2>(key), std::get<0>(key), at, list.size(), list.front().distance});
       for (const Entry& e : list) {
         float* o = &instance_data_[at * kInstanceFloats];
         std::copy(e.item->model.m, e.item->model.m + 16, o);
@@ -544,7 +544,13 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
   shadow_first_ = at;
   emit(casting, shadow_batches_, false);
   shadow_count_ = at - shadow_first_;
-  // Huge meshes (the ground) after everything else, so the depth test spares most of their pixels.
+  // Opaque batches nearest first too, so what stands in front is drawn before what it hides and the
+  // depth test spares the hidden pixels their shading; see-through ones farthest first (their
+  // `nearest` is then their farthest instance); huge meshes (the ground) after everything else.
+  std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
+    if (a.translucent != b.translucent) return b.translucent;
+    return a.translucent ? a.nearest > b.nearest : a.nearest < b.nearest;
+  });
   std::stable_partition(batches_.begin(), batches_.end(), [](const Batch& b) { return b.mesh->radius < 100; });
   drawn_instances_ = 0;
   for (auto& b : batches_) drawn_instances_ += b.count;

@@ -130,7 +130,7 @@ class SceneRenderer {
     bool translucent;
     std::size_t first = 0;   // in the instance buffer
     std::size_t count = 0;
-    float nearest = 0;       // metres from the eye to its nearest instance's middle
+    float nearest = 0;       // metres from the eye to its first instance's middle (see-through: its farthest)
   };
 
   const GpuMesh& mesh(const std::string& name);
