@@ -60,9 +60,10 @@ class Roster {
   }
 
  private:
+  // Never torn down: a world that outlives static destruction still leaves its rosters safely.
   static std::unordered_map<const World*, std::vector<T*>>& lists() {
-    static std::unordered_map<const World*, std::vector<T*>> by_world;
-    return by_world;
+    static auto* by_world = new std::unordered_map<const World*, std::vector<T*>>;
+    return *by_world;
   }
 };
 
