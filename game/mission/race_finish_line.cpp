@@ -30,13 +30,16 @@ engine::Sequence RaceFinishLine::lostcll() {
   dir(&gamemanager::soundracing, false);
   show(banner, true);
   co_await engine::wait_seconds(panel_delay);
-  dir(&gamemanager::failpnl, true);
+  show(banner, false);  // the panel says it from here on
+  if (panel) show(panel, true);
+  else dir(&gamemanager::failpnl, true);
 }
 
 namespace {
 const engine::Registration<RaceFinishLine> race_finish_line_type("RaceFinishLine", [](auto& t) {
   t.field("opponent_tag", &RaceFinishLine::opponent_tag);
   t.field("banner", &RaceFinishLine::banner);
+  t.field("panel", &RaceFinishLine::panel);
   t.field("panel_delay", &RaceFinishLine::panel_delay).range(0, 60);
   t.property("winner", &RaceFinishLine::winner_name);
 });
