@@ -103,6 +103,13 @@ void AiDriver::reset_to_nearest_marker() {
   best_distance_ = -1;
 }
 
+engine::GameObject* AiDriver::prey() const {
+  if (engine::GameObject* p = chase.get()) return p;
+  if (!chase_player) return nullptr;
+  Car* c = player_car(object().world());
+  return c && &c->object() != &object() ? &c->object() : nullptr;
+}
+
 engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject*>& r, float dt) {
   engine::DriveInput in;
   const Vec3 pos = object().position();
@@ -111,10 +118,14 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
   float desired_kmh = target_speed;
   Vec3 aim = pos + fwd;
 
-  engine::GameObject* prey = chase.get();
+  engine::GameObject* prey = this->prey();
   // A police car with a route drives the road while a building stands between it and its prey,
-  // and goes straight for it once it can see it.
-  bool direct = prey && prey->active_in_hierarchy() && (r.empty() || sees(*prey));
+  // and goes straight for it once it can see it (on the network: once it sees it near).
+  bool direct = false;
+  if (prey && prey->active_in_hierarchy()) {
+    if (planner_) direct = flat(prey->position() - pos).length() < sight_distance && sees(*prey);
+    else direct = r.empty() || sees(*prey);
+  }
   if (direct) {
     aim = prey->position();
     if (auto* rb = prey->get<engine::Rigidbody>(); rb && rb->body()) aim += flat(rb->velocity()) * 0.6f;
@@ -249,6 +260,9 @@ const engine::Registration<AiDriver> ai_driver_type("AiDriver", [](auto& t) {
   t.field("lookahead", &AiDriver::lookahead);
   t.field("chase", &AiDriver::chase);
   t.field("chase_slowdown", &AiDriver::chase_slowdown);
+  t.field("chase_player", &AiDriver::chase_player);
+  t.field("sight_distance", &AiDriver::sight_distance);
+  t.field("replan_distance", &AiDriver::replan_distance);
   t.field("stuck_seconds", &AiDriver::stuck_seconds);
   t.field("reverse_seconds", &AiDriver::reverse_seconds);
   t.field("reset_seconds", &AiDriver::reset_seconds);

@@ -4,6 +4,9 @@
 //   at `target_speed`, round and round when `loop` is on, slowing for corners ahead;
 // - police: with `chase` set (and active), drives at the chased object instead; given markers too,
 //   it follows them while a building hides the chased object and goes straight once it sees it.
+//   `chase_player` chases the car that takes the player's input when `chase` is unset. On the
+//   road network a chase takes the quickest way along the lanes to the chased car, planned again
+//   as it gets away, and goes straight for it once it sees it within `sight_distance`.
 // - on the road network: with `network` set (a network name, "city") it drives the lanes of the
 //   named route `road_route` (round and round when the route loops), or the quickest way to
 //   `destination`, at the speed limits (capped by target_speed), stopping at red lights, giving
@@ -34,6 +37,9 @@ class AiDriver : public engine::Component {
   float lookahead = 9;       // m: how far along the road it aims
   engine::Ref<engine::GameObject> chase;
   float chase_slowdown = 12;  // m: eases off this close to the chased object
+  bool chase_player = false;  // with `chase` unset: chase the player's car
+  float sight_distance = 40;  // m: on the road network, goes straight for a chased car this close
+  float replan_distance = 25; // m the chased car may get from the planned way's end
   float stuck_seconds = 1.2f;
   float reverse_seconds = 1.3f;
   float reset_seconds = 5;
@@ -56,6 +62,8 @@ class AiDriver : public engine::Component {
   bool arrived() const { return planner_ && planner_->arrived(); }
   // What holds it still on the road: "", "car", "signal", "junction" or "end".
   std::string waiting() const;
+  // What it chases now: `chase`, else the player's car when `chase_player` is on; null when none.
+  engine::GameObject* prey() const;
   // Drives this route from now on (traffic and tests hand routes over in code).
   void drive_route(std::shared_ptr<const roads::RoadNetwork> net, roads::Route route);
 
@@ -77,6 +85,8 @@ class AiDriver : public engine::Component {
   // The speed (km/h) to drive at now; the point to aim at goes to road_aim_.
   float plan_on_roads(Car& car, float dt);
   void reset_onto_route();
+  // Road mode with a prey: the quickest way to it, planned again once it has got away.
+  bool make_chase_route(engine::GameObject& prey);
   std::vector<RoadUser> road_users() const;
 
   int next_ = -1;
@@ -99,6 +109,9 @@ class AiDriver : public engine::Component {
   std::vector<RoadUser> users_;
   float users_age_ = 0;
   engine::Vec3 road_aim_;
+  engine::Vec3 chase_planned_at_;  // where the prey was when its way was planned
+  float chase_route_age_ = 0;
+  bool chase_route_ = false;       // the planner holds a way to the prey
 };
 
 }  // namespace vehicle

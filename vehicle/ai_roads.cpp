@@ -22,7 +22,43 @@ void AiDriver::drive_route(std::shared_ptr<const roads::RoadNetwork> net, roads:
   no_progress_for_ = 0;
 }
 
+bool AiDriver::make_chase_route(engine::GameObject& prey) {
+  const float dt = static_cast<float>(object().world().time().physics_step);
+  chase_route_age_ += dt;
+  const Vec3 at = prey.position();
+  bool stale = !planner_ || !chase_route_ || planner_->arrived() ||
+               flat(at - chase_planned_at_).length() > replan_distance || chase_route_age_ > 3;
+  if (!stale) return true;
+  // Planned at most once a second: a lookup walks every lane.
+  if (planner_ && chase_route_ && chase_route_age_ < 1) return true;
+  auto net = roads::network(network);
+  if (!net) return false;
+  roads::Route route = net->find_route(object().position(), at, object().forward());
+  // No way on from the lane it is heading along (one that only leads into a one-way end): turn
+  // round onto a lane the other way.
+  if (route.empty()) route = net->find_route(object().position(), at, -object().forward());
+  chase_route_age_ = 0;
+  chase_planned_at_ = at;
+  if (route.empty()) return planner_ != nullptr;
+  planner_ = std::make_unique<RoadPlanner>(std::move(net), std::move(route));
+  chase_route_ = true;
+  best_progress_ = 0;
+  no_progress_for_ = 0;
+  return true;
+}
+
 bool AiDriver::make_road_route() {
+  // A chase on the network drives the way to the chased car, whatever the named route.
+  if (!network.empty() && !given_route_) {
+    engine::GameObject* p = prey();
+    if (p && p->active_in_hierarchy()) return make_chase_route(*p);
+    if (chase_route_) {
+      // The chase is over: back to the configured route.
+      chase_route_ = false;
+      road_route_tried_ = false;
+      planner_.reset();
+    }
+  }
   // A level that gives the car another route or destination takes effect at once.
   engine::GameObject* to = destination.get();
   bool changed = network != planned_network_ || road_route != planned_route_ || to != planned_destination_.get();
@@ -55,8 +91,10 @@ bool AiDriver::make_road_route() {
 
 std::vector<RoadUser> AiDriver::road_users() const {
   std::vector<RoadUser> out;
+  // The chased car is no one to keep a distance from.
+  const engine::GameObject* chased = prey();
   for (engine::Component* c : object().world().find_all(engine::type_of<Car>())) {
-    if (&c->object() == &object()) continue;
+    if (&c->object() == &object() || &c->object() == chased) continue;
     RoadUser u;
     u.position = c->object().position();
     if (auto* rb = c->object().get<engine::Rigidbody>(); rb && rb->body()) u.velocity = rb->velocity();

@@ -1,6 +1,9 @@
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
+#include "roads/network_library.h"
 #include "tests/roads/fixture.h"
 #include "track_fixture.h"
 #include "vehicle/ai_driver.h"
@@ -81,6 +84,48 @@ TEST_F(AiRoadsTest, AFasterCarBehindKeepsItsDistance) {
   EXPECT_GT(tail->route_progress(), 200) << "and it kept going";
   EXPECT_EQ(tail->resets(), 0);
   EXPECT_EQ(lead->resets(), 0);
+}
+
+// A police car on the network chasing the player: it takes the roads round the block that hides
+// its prey (a straight line would run into the building), and plans again when the prey gets away.
+TEST_F(AiRoadsTest, APoliceCarChasesThePlayerAlongTheRoads) {
+  const std::filesystem::path before = roads::content_dir();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "citydrive_ai_chase";
+  std::filesystem::create_directories(dir / "roads");
+  std::ofstream(dir / "roads" / "chasefix.yaml") << kFixture;
+  roads::set_content_dir(dir);
+  // The block inside the ring: the prey on the north side stands behind it.
+  wall("building", {50, 4, 50}, {80, 8, 80});
+  Car* prey = car({60, 0.05f, 101.75f}, 90, "Player");
+  Car* police = car({-90, 0.05f, -1.75f}, 90, "Police");
+  auto* ai = police->object().add<AiDriver>();
+  ai->network = "chasefix";
+  ai->road_route = "ring";
+  ai->chase_player = true;
+  ai->target_speed = 60;
+  ai->keep_limits = false;
+  ai->obey_signals = false;
+  auto net = roads::network("chasefix");
+  ASSERT_TRUE(net);
+  float off_road = 0;
+  auto near = [&](Car* c, float within) {
+    Vec3 p = ai->object().position();
+    if ((c->object().position() - p).length() > ai->sight_distance) {
+      auto lane = net->nearest_lane(p);
+      off_road = std::max(off_road, lane.distance);
+    }
+    return (c->object().position() - p).length() < within;
+  };
+  double t = run_until([&] { return near(prey, 10); }, 40);
+  EXPECT_LT(t, 40.0) << "police at " << ai->object().position().x << ", " << ai->object().position().z;
+  EXPECT_LT(off_road, 6.0f) << "it kept to the roads until it saw its prey";
+  EXPECT_EQ(ai->resets(), 0);
+  // The prey gets away to the north arm, back the way the police came: it turns round and follows.
+  prey->object().set_pose({-1.75f, 0.05f, 90}, engine::Quat::euler_deg({0, 180, 0}));
+  prey->object().get<engine::Rigidbody>()->move_to_object();
+  t = run_until([&] { return near(prey, 10); }, 40);
+  EXPECT_LT(t, 40.0) << "police at " << ai->object().position().x << ", " << ai->object().position().z;
+  roads::set_content_dir(before);
 }
 
 }  // namespace
