@@ -1,5 +1,6 @@
 #include "game/city/streets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/components/render_data.h"
@@ -40,13 +41,29 @@ void deck(engine::World& w, GameObject& parent, const roads::RoadNetwork& net, c
     const roads::Road& other = net.roads()[n.roads[0] == index ? n.roads[1] : n.roads[0]];
     return r.kind == "elevated" && other.kind == "elevated";
   };
-  float from = runs_on(r.from) ? 0 : na.setback + 1, to = runs_on(r.to) ? run : run - nb.setback - 1;
-  float rail_length = (to - from) * length / run;
-  Vec3 rail_mid = lerp(a, b, (from + to) / 2 / run);
+  float rail_from = runs_on(r.from) ? 0 : na.setback + 1, rail_to = runs_on(r.to) ? run : run - nb.setback - 1;
+  const float offset = width / 2 - 0.1f;
+  // At a bend into the next deck the railings are mitred: the inner one stops where it meets the
+  // next deck's inner one instead of standing into its road, the outer one runs on to meet the
+  // next outer one. `away` is the other road's direction from the node.
+  auto mitre = [&](int node, float side) {
+    if (!runs_on(node)) return 0.0f;
+    const roads::Node& n = net.nodes()[node];
+    const roads::Road& other = net.roads()[n.roads[0] == index ? n.roads[1] : n.roads[0]];
+    const roads::Node& far = net.nodes()[other.from == node ? other.to : other.from];
+    Vec3 away = flat(far.position - n.position).normalized();
+    float c = std::clamp(engine::dot(node == r.to ? d : d * -1.0f, away), -0.99f, 1.0f);
+    float t = offset * std::sqrt((1 - c) / (1 + c));
+    bool inner = engine::dot(away, right * side) > 0;
+    return inner ? -t : t;
+  };
   for (float s : {-1.0f, 1.0f}) {
-    if (rail_length < 2) break;
+    float from = rail_from - mitre(r.from, s), to = rail_to + mitre(r.to, s);
+    float rail_length = (to - from) * length / run;
+    Vec3 rail_mid = lerp(a, b, (from + to) / 2 / run);
+    if (rail_length < 2) continue;
     Prop rail{id + (s < 0 ? "RailL" : "RailR"), "railing." + std::to_string(static_cast<int>(rail_length)),
-              rail_mid + right * (s * (width / 2 - 0.1f)), yaw};
+              rail_mid + right * (s * offset), yaw};
     GameObject* o = place(w, parent, rail);
     o->local().rotation = engine::Quat::euler_deg({pitch, yaw, 0});
     solid(w, *o, "Stop", {0, 0.6f, 0}, {0.3f, 1.2f, rail_length}, 0);

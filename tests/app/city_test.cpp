@@ -165,6 +165,37 @@ TEST_F(City, TheElevatedRoadsRailingsRunOnRoundItsBends) {
   EXPECT_GE(bends, 2);
 }
 
+// At a bend the railings meet at the deck's edges: neither road's railing stands into the other
+// road (a car keeping to the deck would catch its end on the inside of the bend).
+TEST_F(City, TheElevatedRoadsRailingsKeepToTheDecksEdgeAtItsBends) {
+  auto net = roads::network("city");
+  auto& bodies = world().system<engine::PhysicsScene>().bodies();
+  int bends = 0;
+  for (int ni = 0; ni < static_cast<int>(net->nodes().size()); ++ni) {
+    const roads::Node& n = net->nodes()[ni];
+    if (n.roads.size() != 2 || n.position.y < 3) continue;
+    ++bends;
+    for (int ri : n.roads) {
+      const roads::Road& r = net->roads()[ri];
+      engine::Vec3 other = net->nodes()[r.from == ni ? r.to : r.from].position;
+      engine::Vec3 d = engine::Vec3{other.x - n.position.x, 0, other.z - n.position.z}.normalized();
+      engine::Vec3 side{d.z, 0, -d.x};
+      // The railing stands 0.1 m in from the deck's edge, 0.15 m thick.
+      const float clear = (r.width() + 0.6f) / 2 - 0.3f;
+      for (float along = 0.25f; along <= 3; along += 0.25f) {
+        for (float s : {-1.0f, 1.0f}) {
+          engine::Vec3 at = n.position + d * along + engine::Vec3{0, 0.6f, 0};
+          auto hit = bodies.raycast(at, at + side * (s * 4));
+          ASSERT_TRUE(hit.has_value()) << "no railing beside the deck at " << n.id << " along " << r.id;
+          EXPECT_GE(hit->distance, clear) << "a railing in the road at " << n.id << ", " << along << " m along "
+                                          << r.id;
+        }
+      }
+    }
+  }
+  EXPECT_GE(bends, 2);
+}
+
 TEST_F(City, TheHudsMinimapDrawsEveryRoadOfTheNetwork) {
   auto net = roads::network("city");
   // The HUD is the in-play interface, hidden while the intro runs; shown, its map gets the roads.
