@@ -670,7 +670,7 @@ act:      press PATH [ARG] | call TYPE.HANDLER [ARG] | set EXPR VALUE | place PA
           net online|offline|auto | ads interstitial ready|none | ads rewarded watch|close|unavailable
           clock TICKS|+SECONDS|-SECONDS|YYYY-MM-DD [HH:MM[:SS]]|system
           prefs clear | prefs set KEY int|float|string VALUE | prefs delete KEY | prefs save
-          autopilot walk PATH|drive PATH|follow|ram TAG|evade|tap HANDLER|idle until EXPR OP VALUE [TOL] [within S]
+          autopilot walk PATH|drive PATH|follow|rush|ram TAG|evade|tap HANDLER|idle until EXPR OP VALUE [TOL] [within S]
 inspect:  get EXPR | expect EXPR OP VALUE [TOL] | screenshot FILE
 soak:     monkey SECONDS SEED | restarts N [SETTLE_SECONDS]
 EXPR:     scene /A/B @Type Type.static prefs.KEY time.* audio.master screen.* vibrations urls log

@@ -6,6 +6,7 @@
 #include "game/hud/guidance_arrow.h"
 #include "game/hud/map_marker.h"
 #include "game/hud/minimap.h"
+#include "game/mission/checkpoints.h"
 #include "game/mission/gameplay.h"
 #include "vehicle/car.h"
 #include "vehicle/car_camera.h"
@@ -51,6 +52,12 @@ engine::GameObject* hud_target(engine::World& world) {
   for (engine::Component* c : world.find_all(engine::type_of<GuidanceArrow>()))
     if (engine::GameObject* t = static_cast<GuidanceArrow*>(c)->target.get(); t && t->active_in_hierarchy()) return t;
   return nullptr;
+}
+
+bool is_gate(const engine::GameObject& target) {
+  for (const engine::GameObject* o = &target; o; o = o->parent())
+    if (o->get<Check_Point>() || o->get<checkpoint2>()) return true;
+  return false;
 }
 
 std::vector<engine::Vec3> police_on_map(engine::World& world) {

@@ -24,6 +24,8 @@ float top_speed_kmh(engine::GameObject& car);
 bool walker(engine::World& world, Walker& out);
 // The mission target the HUD shows: the minimap's, else the guidance arrow's.
 engine::GameObject* hud_target(engine::World& world);
+// Whether the target is a gate to drive through (a checkpoint's posts and banner).
+bool is_gate(const engine::GameObject& target);
 // The police cars on the minimap.
 std::vector<engine::Vec3> police_on_map(engine::World& world);
 // Whether the stop prompt is up.

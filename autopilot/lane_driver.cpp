@@ -88,6 +88,11 @@ engine::DriveInput LaneDriver::step(const CarState& car, const std::vector<vehic
   const Vec3 goal = *goal_;
   const float to_goal = flat(goal - car.position).length();
   engine::DriveInput in;
+  if (settings_.pass_through && to_goal <= settings_.arrive_radius) {
+    // Through the gate, straight on until the next goal comes up.
+    arrived_ = true;
+    return pedals(car, car.position + flat(car.forward) * 10, settings_.cruise_kmh);
+  }
   if (to_goal <= settings_.arrive_radius) {
     in = standstill(car.forward_kmh);
     arrived_ = std::abs(car.forward_kmh) < 2;
@@ -104,6 +109,7 @@ engine::DriveInput LaneDriver::step(const CarState& car, const std::vector<vehic
     s.obey_signals = settings_.obey_signals;
     s.braking = 3.5f;
     s.lookahead = 4;
+    if (settings_.pass_through) s.end_speed = settings_.cruise_kmh;
     vehicle::RoadPlan plan = planner_->plan(car.position, car.forward, std::abs(car.forward_kmh) / kmh_per_ms,
                                             seconds, others, s);
     const roads::Route& r = planner_->route();
@@ -125,7 +131,8 @@ engine::DriveInput LaneDriver::step(const CarState& car, const std::vector<vehic
   }
   if (!planner_) {
     // Straight at the goal: flat out at a direct goal, creeping onto one off the lanes.
-    float want = direct_ ? settings_.cruise_kmh : std::min(settings_.approach_kmh, 6 + to_goal * 1.5f);
+    float want = direct_ || settings_.pass_through ? settings_.cruise_kmh
+                                                   : std::min(settings_.approach_kmh, 6 + to_goal * 1.5f);
     in = pedals(car, goal, want);
   }
 

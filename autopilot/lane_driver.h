@@ -7,6 +7,7 @@
 // - off the lanes (a start in a car park) it creeps onto its route first; off the end of the
 //   lanes (a goal beside the road) it creeps straight at the goal and stops on it;
 // - `direct` goals are driven at straight, flat out (a box to hit, a car to ram);
+// - with `pass_through` it keeps its speed through each goal (a gate) instead of stopping on it;
 // - told to stop (`hold`), it brakes to a standstill and stays there;
 // - stuck against something with the pedal down, it backs off with the wheel the other way and
 //   plans again.
@@ -37,6 +38,7 @@ struct DriverSettings {
   float goal_moved = 10;        // m a goal may move before the route is planned again
   float stuck_seconds = 1.5f;   // pedal down without moving this long: back off
   float reverse_seconds = 1.2f;
+  bool pass_through = false;    // goals are driven through at speed (gates), not stopped on
 };
 
 class LaneDriver {

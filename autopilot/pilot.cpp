@@ -24,7 +24,7 @@ constexpr float evade_repick = 5;       // s between choices of where to flee
 
 std::optional<Pilot> Pilot::make(const std::vector<std::string>& words, std::string& error) {
   if (words.empty()) {
-    error = "autopilot needs a mode: walk PATH, drive PATH, follow, ram TAG, evade, drift, tap HANDLER, idle";
+    error = "autopilot needs a mode: walk PATH, drive PATH, follow, rush, ram TAG, evade, drift, tap HANDLER, idle";
     return std::nullopt;
   }
   const std::string& m = words[0];
@@ -38,11 +38,12 @@ std::optional<Pilot> Pilot::make(const std::vector<std::string>& words, std::str
   if (m == "walk") return Pilot(Mode::walk, arg);
   if (m == "drive") return Pilot(Mode::drive, arg);
   if (m == "follow") return Pilot(Mode::follow, arg);
+  if (m == "rush") return Pilot(Mode::rush, arg);
   if (m == "ram") return Pilot(Mode::ram, arg);
   if (m == "evade") return Pilot(Mode::evade, arg);
   if (m == "tap") return Pilot(Mode::tap, arg);
   if (m == "drift") return Pilot(Mode::drift, arg);
-  error = "autopilot has no mode " + m + " (walk, drive, follow, ram, evade, drift, tap, idle)";
+  error = "autopilot has no mode " + m + " (walk, drive, follow, rush, ram, evade, drift, tap, idle)";
   return std::nullopt;
 }
 
@@ -86,7 +87,7 @@ engine::DriveInput Pilot::drive_to(engine::World& world, engine::GameObject& car
       s.cruise_kmh = std::min(top - 3, mode_ == Mode::follow ? 75.0f : 90.0f);
       s.keep_limits = false;
     }
-    if (mode_ == Mode::follow) s.arrive_radius = 1.2f;
+    if (mode_ == Mode::follow || mode_ == Mode::rush) s.arrive_radius = 1.2f;
     if (mode_ == Mode::ram) s.arrive_radius = 0.3f;
     driver_ = std::make_unique<LaneDriver>(roads::network("city"), s);
     driver_car_ = &car;
@@ -94,13 +95,23 @@ engine::DriveInput Pilot::drive_to(engine::World& world, engine::GameObject& car
   if (goal) driver_->head_for(*goal, direct);
   else driver_->clear_goal();
   const CarState state = car_state(car);
-  driver_->hold(mode_ == Mode::follow && hold_for_stop(world, state.forward_kmh, dt));
+  driver_->hold((mode_ == Mode::follow || mode_ == Mode::rush) && hold_for_stop(world, state.forward_kmh, dt));
   others_in_ -= dt;
   if (others_in_ <= 0) {
     others_ = cars_around(world, &car);
     others_in_ = look_every;
   }
   return driver_->step(state, others_, world.time().scaled, dt);
+}
+
+void Pilot::rush(engine::GameObject& car, const engine::GameObject* target) {
+  if (!driver_ || driver_car_ != &car) return;
+  // Once gates have come up it is a run through them to the finish: nothing is stopped on.
+  if (target && is_gate(*target)) through_gates_ = true;
+  DriverSettings& s = driver_->settings();
+  s.pass_through = through_gates_;
+  s.obey_signals = false;
+  s.cruise_kmh = top_speed_kmh(car);
 }
 
 std::optional<Vec3> Pilot::evasion_goal(engine::World& world, Vec3 at) {
@@ -161,11 +172,13 @@ Action Pilot::act(engine::World& world, float dt) {
       if (car) out.drive = drive_to(world, *car, goal ? std::optional<Vec3>(goal->position()) : std::nullopt, false, dt);
       break;
     }
-    case Mode::follow: {
+    case Mode::follow:
+    case Mode::rush: {
       engine::GameObject* car = driven_car(world);
       // The lesson's engine start: the button a player presses to begin.
       if (engine::GameObject* start = find_button(world, "startbtn")) tap(world, *start);
       engine::GameObject* target = hud_target(world);
+      if (car && mode_ == Mode::rush) rush(*car, target);
       if (car) out.drive = drive_to(world, *car, target ? std::optional<Vec3>(target->position()) : std::nullopt, false, dt);
       break;
     }

@@ -8,6 +8,8 @@
 //   drive PATH    drive there along the lanes, within the limits, and stop on it
 //   follow        drive to the target the HUD shows (minimap, arrow) as each one comes up; stop
 //                 while the stop prompt asks; start the engine when the button for it shows
+//   rush          follow in a hurry: at the car's top speed, over red lights, and once gates
+//                 come up (a checkpoint run) through each of them and the finish at speed
 //   ram TAG       drive flat out into the nearest shown thing of that kind (a box's colour, police)
 //   evade         keep away from the police on the map, along the lanes, flat out
 //   drift         circle with the wheel on full lock, kicking the handbrake at speed to slide
@@ -33,7 +35,7 @@ struct Action {
 
 class Pilot {
  public:
-  enum class Mode { idle, walk, drive, follow, ram, evade, drift, tap };
+  enum class Mode { idle, walk, drive, follow, rush, ram, evade, drift, tap };
 
   // From the words of a plan line (`walk /Cars/Car2`); nullopt with `error` set when they make
   // no mode.
@@ -55,6 +57,7 @@ class Pilot {
                               bool direct, float dt);
   std::optional<engine::Vec3> evasion_goal(engine::World& world, engine::Vec3 at);
   bool hold_for_stop(engine::World& world, float kmh, float dt);
+  void rush(engine::GameObject& car, const engine::GameObject* target);
 
   Mode mode_;
   std::string arg_;
@@ -72,6 +75,8 @@ class Pilot {
   // The stop prompt: held since, and served (it asked and the car stood) until it goes.
   float stopped_for_ = 0;
   bool stop_served_ = false;
+  // Rushing: gates have come up, so every target from here on is driven through.
+  bool through_gates_ = false;
 };
 
 }  // namespace autopilot

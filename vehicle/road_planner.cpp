@@ -132,8 +132,8 @@ RoadPlan RoadPlanner::plan(Vec3 position, Vec3 forward, float speed_ms, double s
 
   if (!route_.loop) {
     float left = route_.length() - progress_;
-    limit(approach(0, left - 1, s.braking), RoadPlan::Wait::end);
-    if (left < 3) limit(0, RoadPlan::Wait::end);
+    limit(approach(s.end_speed / kmh_per_ms, left - 1, s.braking), RoadPlan::Wait::end);
+    if (left < 3 && s.end_speed <= 0) limit(0, RoadPlan::Wait::end);
   }
   out.speed = v * kmh_per_ms;
   return out;

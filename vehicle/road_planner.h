@@ -30,6 +30,7 @@ struct PlannerSettings {
   float time_gap = 1.2f;    // s kept to the car ahead at speed
   float half_length = 2.2f; // the car's own half length
   bool obey_signals = true;
+  float end_speed = 0;      // km/h still carried at the route's end (0: stops on it)
 };
 
 struct RoadPlan {

@@ -41,6 +41,24 @@ TEST(LaneDriver, DrivesOnToAGoalAlongItsLaneAndStopsOnIt) {
   EXPECT_TRUE(d.arrived());
 }
 
+TEST(LaneDriver, PassThroughKeepsItsSpeedUpToTheGoalAndPastIt) {
+  DriverSettings s;
+  s.cruise_kmh = 60;
+  s.pass_through = true;
+  LaneDriver d(city(), s);
+  d.head_for({-1.75f, 0, -20});
+  // Where the stopping driver brakes, this one keeps the pedal down.
+  engine::DriveInput close = d.step(north_at(-30, 45), {}, 0, 0.02f);
+  EXPECT_GT(close.throttle, 0.3f);
+  EXPECT_EQ(close.brake, 0);
+  // On the goal at speed: on along the nose, not the handbrake.
+  engine::DriveInput there = d.step(north_at(-19.5f, 55), {}, 0, 0.02f);
+  EXPECT_FALSE(there.handbrake);
+  EXPECT_EQ(there.brake, 0);
+  EXPECT_GT(there.throttle, 0);
+  EXPECT_NEAR(there.steer, 0, 0.05f);
+}
+
 TEST(LaneDriver, SteersBackOntoItsLaneFromEitherSide) {
   for (float x : {-4.5f, 1.0f}) {
     LaneDriver d(city());
