@@ -25,6 +25,7 @@ void gamemanager::car_hookup() {
   engine::GameObject* chosen = chosen_car();
   vehicle::Car* driving = chosen ? chosen->get<vehicle::Car>() : nullptr;
   if (driving) driving->set_enabled(true);
+  park_other_cars(carrnum);
   if (auto* rig = vehcamera ? vehcamera->get<vehicle::CarCamera>() : nullptr) rig->target = driving;
   vehicle::settings().behaviour_preset = 0;
   vehicle::settings().behaviour_override = false;
@@ -47,6 +48,11 @@ void gamemanager::set_max_speed(engine::GameObject* car, float kmh) {
 }
 
 engine::GameObject* gamemanager::car(int c) const { return entry(player, c); }
+
+void gamemanager::park_other_cars(int taken) const {
+  for (int c = 0; c < static_cast<int>(player.size()); ++c)
+    if (auto* driving = c != taken && car(c) ? car(c)->get<vehicle::Car>() : nullptr) driving->set_enabled(false);
+}
 
 // --- scene start ---
 

@@ -122,6 +122,10 @@ class gamemanager : public engine::Component {
   void btnaccept1();
   void btnacceptyellow1();
 
+  // The player drives one car at a time: every player car but `taken` has its driving component
+  // switched off (it holds its brakes), so none of them takes the player's pedals and wheel.
+  void park_other_cars(int taken) const;
+
  private:
   // Shared steps.
   static void place_at(engine::GameObject* target, engine::GameObject* marker);

@@ -35,6 +35,8 @@ void gamemanager::switch_car(const CarSwitch& offer) {
   if (offer.extra) show(this->*offer.extra, true);
   if (auto* script = taken ? taken->get<gameplay>() : nullptr) show(script->EnteringRing, false);
   if (auto* driving = taken ? taken->get<vehicle::Car>() : nullptr) driving->set_enabled(true);
+  // Before the others go: the one driven until now holds its brakes while it stands hidden.
+  park_other_cars(offer.car);
   set_drag(taken, 0.01f);
   for (int c : offer.hidden) show(car(c), false);
   show(this->*offer.button, false);

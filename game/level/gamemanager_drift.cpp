@@ -65,6 +65,7 @@ engine::Sequence gamemanager::cubetargetcll() {
   engine::GameObject* chosen = chosen_car();
   vehicle::Car* driving = chosen ? chosen->get<vehicle::Car>() : nullptr;
   if (driving) driving->set_enabled(true);
+  park_other_cars(carrnum);
   if (auto* rig = vehcamera ? vehcamera->get<vehicle::CarCamera>() : nullptr) rig->target = driving;
   vehicle::settings().behaviour_preset = 1;
   vehicle::settings().behaviour_override = true;

@@ -127,6 +127,7 @@ void character::board(int k) {
   show(door(k), false);
   show_ring(car, false);
   enable_driving(car, true);
+  if (director) director->park_other_cars(k);
   set_drag(car, 0.01f);
   if (director) {
     show(director->cutscenesound, false);
