@@ -114,7 +114,30 @@ void nearest_in(engine::GameObject& o, std::string_view tag, engine::Vec3 from, 
     if (child) nearest_in(*child, tag, from, best, best_d);
 }
 
+void props_in(engine::GameObject& o, std::string_view tag, std::vector<engine::Ref<engine::GameObject>>& take,
+              std::vector<engine::Ref<engine::GameObject>>& avoid) {
+  if (!o.active_self()) return;
+  if (o.get<pickup_prop>() && prop_standing(o)) (o.tag() == tag ? take : avoid).push_back(&o);
+  for (engine::GameObject* child : o.children())
+    if (child) props_in(*child, tag, take, avoid);
+}
+
 }  // namespace
+
+bool prop_standing(const engine::GameObject& prop) {
+  if (!prop.active_in_hierarchy()) return false;
+  auto* p = prop.get<pickup_prop>();
+  engine::GameObject* shown = p ? p->Checkpoint.get() : nullptr;
+  return !p || (shown && shown->active_in_hierarchy());
+}
+
+void props_on_show(engine::World& world, std::string_view tag, std::vector<engine::Ref<engine::GameObject>>& take,
+                   std::vector<engine::Ref<engine::GameObject>>& avoid) {
+  take.clear();
+  avoid.clear();
+  for (engine::GameObject* root : world.roots())
+    if (root) props_in(*root, tag, take, avoid);
+}
 
 engine::GameObject* nearest_tagged(engine::World& world, std::string_view tag, engine::Vec3 from) {
   engine::GameObject* best = nullptr;

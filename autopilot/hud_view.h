@@ -34,5 +34,11 @@ bool stop_prompt_shown(engine::World& world);
 std::vector<vehicle::RoadUser> cars_around(engine::World& world, const engine::GameObject* mine);
 // The nearest shown object with this tag; null when none.
 engine::GameObject* nearest_tagged(engine::World& world, std::string_view tag, engine::Vec3 from);
+// The props on show that a car smashes by driving into them (a box of the destruction): those
+// with this tag in `take`, those of every other tag in `avoid`.
+void props_on_show(engine::World& world, std::string_view tag, std::vector<engine::Ref<engine::GameObject>>& take,
+                   std::vector<engine::Ref<engine::GameObject>>& avoid);
+// Whether a prop is still there to smash (not yet burst into pieces).
+bool prop_standing(const engine::GameObject& prop);
 
 }  // namespace autopilot

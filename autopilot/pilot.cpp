@@ -6,7 +6,9 @@
 
 #include "autopilot/hud_view.h"
 #include "autopilot/walker.h"
+#include "engine/bodies/rigidbody.h"
 #include "roads/network_library.h"
+#include "vehicle/car.h"
 
 namespace autopilot {
 
@@ -19,6 +21,7 @@ Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 constexpr float look_every = 0.25f;     // s between looks for tagged things and the police
 constexpr float stop_hold_max = 6;      // s stood at a stop prompt that does not go
 constexpr float evade_repick = 5;       // s between choices of where to flee
+constexpr float ram_car_reach = 45;     // m: a car farther off than this is waited for
 
 }  // namespace
 
@@ -143,6 +146,32 @@ std::optional<Vec3> Pilot::evasion_goal(engine::World& world, Vec3 at) {
   return choice ? choice : look_goal_;
 }
 
+engine::DriveInput Pilot::ram_car(engine::GameObject& car, engine::GameObject& prey) {
+  engine::DriveInput in;
+  const CarState me = car_state(car);
+  Vec3 at = prey.position();
+  const float d = flat(at - me.position).length();
+  if (d > ram_car_reach) {
+    // A car that chases this one comes to it: stand and wait for it.
+    in.brake = me.forward_kmh > 2 ? 1.0f : 0.0f;
+    in.handbrake = true;
+    return in;
+  }
+  // Where it will be by the time the gap is closed (at most a second ahead).
+  if (auto* rb = prey.get<engine::Rigidbody>(); rb && rb->body()) at = at + flat(rb->velocity()) * std::min(1.0f, d / 15);
+  const float ahead = heading_error(me.forward, at - me.position);
+  if (std::abs(ahead) < 1.75f) {
+    in.throttle = 1;
+    in.steer = std::clamp(ahead / 0.45f, -1.0f, 1.0f);
+  } else {
+    // Behind: backed into, the tail aimed at it (in reverse the wheel turns the tail the other way).
+    const float behind = heading_error(me.forward * -1.0f, at - me.position);
+    in.throttle = -1;
+    in.steer = std::clamp(-behind / 0.45f, -1.0f, 1.0f);
+  }
+  return in;
+}
+
 Action Pilot::act(engine::World& world, float dt) {
   Action out;
   // An interstitial over the game is closed by its X, as a player does.
@@ -187,9 +216,25 @@ Action Pilot::act(engine::World& world, float dt) {
       if (!car) break;
       look_in_ -= dt;
       if (look_in_ <= 0) {
-        engine::GameObject* prey = nearest_tagged(world, arg_, car->position());
+        props_on_show(world, arg_, take_, avoid_);
+        engine::GameObject* prey = take_.empty() ? nearest_tagged(world, arg_, car->position()) : nullptr;
+        prey_ = prey;
         look_goal_ = prey ? std::optional<Vec3>(prey->position()) : std::nullopt;
         look_in_ = look_every;
+      }
+      if (!take_.empty()) {
+        // Boxes: the line through them, every step, from the ones still standing.
+        std::vector<Vec3> take, avoid;
+        for (const auto& r : take_)
+          if (r && prop_standing(*r)) take.push_back(r->position());
+        for (const auto& r : avoid_)
+          if (r && prop_standing(*r)) avoid.push_back(r->position());
+        out.drive = hunter_.step(car_state(*car), take, avoid, dt);
+        break;
+      }
+      if (engine::GameObject* prey = prey_.get(); prey && prey->get<vehicle::Car>()) {
+        out.drive = ram_car(*car, *prey);
+        break;
       }
       // Near, straight at it; far, by the lanes.
       const bool near = look_goal_ && flat(*look_goal_ - car->position()).length() < 40;

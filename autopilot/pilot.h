@@ -10,7 +10,9 @@
 //                 while the stop prompt asks; start the engine when the button for it shows
 //   rush          follow in a hurry: at the car's top speed, over red lights, and once gates
 //                 come up (a checkpoint run) through each of them and the finish at speed
-//   ram TAG       drive flat out into the nearest shown thing of that kind (a box's colour, police)
+//   ram TAG       drive flat out into the nearest shown thing of that kind (a box's colour, police);
+//                 a box by the shortest line that keeps clear of boxes of other colours; a car
+//                 (the police) waited for until it comes near, then driven or backed into
 //   evade         keep away from the police on the map, along the lanes, flat out
 //   drift         circle with the wheel on full lock, kicking the handbrake at speed to slide
 //   tap HANDLER   tap the button on screen that does that (`/PATH`: that button) once it shows
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "autopilot/box_hunter.h"
 #include "autopilot/lane_driver.h"
 #include "autopilot/tapper.h"
 #include "engine/core/world.h"
@@ -56,6 +59,7 @@ class Pilot {
   engine::DriveInput drive_to(engine::World& world, engine::GameObject& car, std::optional<engine::Vec3> goal,
                               bool direct, float dt);
   std::optional<engine::Vec3> evasion_goal(engine::World& world, engine::Vec3 at);
+  engine::DriveInput ram_car(engine::GameObject& car, engine::GameObject& prey);
   bool hold_for_stop(engine::World& world, float kmh, float dt);
   void rush(engine::GameObject& car, const engine::GameObject* target);
 
@@ -70,6 +74,10 @@ class Pilot {
   std::optional<engine::Vec3> look_goal_;
   float evade_for_ = 0;
   float drift_phase_ = 0;
+  // Ramming props (boxes): the ones of its tag to take and the others to keep clear of.
+  BoxHunter hunter_;
+  std::vector<engine::Ref<engine::GameObject>> take_, avoid_;
+  engine::Ref<engine::GameObject> prey_;  // the thing rammed, followed every step
   std::vector<vehicle::RoadUser> others_;
   float others_in_ = 0;
   // The stop prompt: held since, and served (it asked and the car stood) until it goes.
