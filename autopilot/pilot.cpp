@@ -7,6 +7,7 @@
 #include "autopilot/hud_view.h"
 #include "autopilot/walker.h"
 #include "engine/bodies/rigidbody.h"
+#include "engine/components/ui.h"
 #include "roads/network_library.h"
 #include "vehicle/car.h"
 
@@ -50,13 +51,13 @@ std::optional<Pilot> Pilot::make(const std::vector<std::string>& words, std::str
   return std::nullopt;
 }
 
-void Pilot::hurry_intro(engine::World& world) {
+void Pilot::hurry_intro(engine::World& world, const std::vector<engine::Component*>& buttons) {
   if (fast_forward_.down()) {
     // Let go once the button has gone (the intro handed over).
-    if (engine::GameObject* b = find_button(world, "hold", true); !b) fast_forward_.lift(world);
+    if (engine::GameObject* b = find_button(world, buttons, "hold", true); !b) fast_forward_.lift(world);
     return;
   }
-  if (engine::GameObject* b = find_button(world, "hold", true)) fast_forward_.press(world, *b);
+  if (engine::GameObject* b = find_button(world, buttons, "hold", true)) fast_forward_.press(world, *b);
 }
 
 void Pilot::let_go(engine::World& world) { fast_forward_.lift(world); }
@@ -175,17 +176,18 @@ engine::DriveInput Pilot::ram_car(engine::GameObject& car, engine::GameObject& p
 Action Pilot::act(engine::World& world, float dt) {
   Action out;
   // An interstitial over the game is closed by its X, as a player does.
-  if (engine::GameObject* close = find_button(world, "CloseInterstitial")) {
+  const std::vector<engine::Component*> buttons = world.find_all(engine::type_of<engine::Button>());
+  if (engine::GameObject* close = find_button(world, buttons, "CloseInterstitial")) {
     tap(world, *close);
     return out;
   }
-  hurry_intro(world);
+  hurry_intro(world, buttons);
   switch (mode_) {
     case Mode::idle:
       break;
     case Mode::tap: {
       if (tapped_) break;
-      engine::GameObject* b = arg_.starts_with('/') ? world.find_path(arg_) : find_button(world, arg_);
+      engine::GameObject* b = arg_.starts_with('/') ? world.find_path(arg_) : find_button(world, buttons, arg_);
       if (b && tap(world, *b).empty()) tapped_ = true;
       break;
     }
@@ -205,7 +207,7 @@ Action Pilot::act(engine::World& world, float dt) {
     case Mode::rush: {
       engine::GameObject* car = driven_car(world);
       // The lesson's engine start: the button a player presses to begin.
-      if (engine::GameObject* start = find_button(world, "startbtn")) tap(world, *start);
+      if (engine::GameObject* start = find_button(world, buttons, "startbtn")) tap(world, *start);
       engine::GameObject* target = hud_target(world);
       if (car && mode_ == Mode::rush) rush(*car, target);
       if (car) out.drive = drive_to(world, *car, target ? std::optional<Vec3>(target->position()) : std::nullopt, false, dt);

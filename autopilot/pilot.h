@@ -55,7 +55,7 @@ class Pilot {
 
  private:
   Pilot(Mode mode, std::string arg) : mode_(mode), arg_(std::move(arg)) {}
-  void hurry_intro(engine::World& world);
+  void hurry_intro(engine::World& world, const std::vector<engine::Component*>& buttons);
   engine::DriveInput drive_to(engine::World& world, engine::GameObject& car, std::optional<engine::Vec3> goal,
                               bool direct, float dt);
   std::optional<engine::Vec3> evasion_goal(engine::World& world, engine::Vec3 at);

@@ -30,7 +30,12 @@ std::string why_not_tappable(engine::World& world, engine::GameObject& button) {
 }
 
 engine::GameObject* find_button(engine::World& world, std::string_view handler, bool on_down) {
-  for (engine::Component* c : world.find_all(engine::type_of<engine::Button>())) {
+  return find_button(world, world.find_all(engine::type_of<engine::Button>()), handler, on_down);
+}
+
+engine::GameObject* find_button(engine::World& world, const std::vector<engine::Component*>& buttons,
+                                std::string_view handler, bool on_down) {
+  for (engine::Component* c : buttons) {
     auto* b = static_cast<engine::Button*>(c);
     if (!calls(on_down ? b->onDown : b->onClick, handler)) continue;
     if (why_not_tappable(world, b->object()).empty()) return &b->object();

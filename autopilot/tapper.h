@@ -5,6 +5,7 @@
 // finds them by their label.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -17,6 +18,9 @@ std::string why_not_tappable(engine::World& world, engine::GameObject& button);
 // The first button on screen that can be tapped now and whose onClick calls `handler` (onDown,
 // with `on_down`); null when none is.
 engine::GameObject* find_button(engine::World& world, std::string_view handler, bool on_down = false);
+// The same among these buttons (the world's, looked up once for several searches in a frame).
+engine::GameObject* find_button(engine::World& world, const std::vector<engine::Component*>& buttons,
+                                std::string_view handler, bool on_down = false);
 
 // Taps it at its centre; the error of why_not_tappable, or "" once tapped.
 std::string tap(engine::World& world, engine::GameObject& button);
