@@ -900,33 +900,25 @@ class Checker {
     auto given = [](const auto& entries, const FieldInfo* f) {
       return std::any_of(entries.begin(), entries.end(), [f](const auto& e) { return e.field == f; });
     };
-    const std::size_t fields = pending_fields_.size(), bindings = pending_bindings_.size();
-    for (std::uint32_t s = 0; s < components[*source].fields.size(); ++s) {
-      const FieldDesc copy = components[*source].fields[s];
-      if (given(components[l.component].fields, copy.field)) continue;
-      const auto slot = static_cast<std::uint32_t>(components[l.component].fields.size());
-      components[l.component].fields.push_back(copy);
-      for (std::size_t p = 0; p < fields; ++p)
-        if (pending_fields_[p].component == *source && pending_fields_[p].slot == s) {
-          PendingField again = pending_fields_[p];
-          again.component = l.component;
-          again.slot = slot;
-          pending_fields_.push_back(std::move(again));
-        }
-    }
-    for (std::uint32_t s = 0; s < components[*source].events.size(); ++s) {
-      const EventDesc copy = components[*source].events[s];
-      if (given(components[l.component].events, copy.field)) continue;
-      const auto slot = static_cast<std::uint32_t>(components[l.component].events.size());
-      components[l.component].events.push_back(copy);
-      for (std::size_t p = 0; p < bindings; ++p)
-        if (pending_bindings_[p].component == *source && pending_bindings_[p].slot == s) {
-          PendingBinding again = pending_bindings_[p];
-          again.component = l.component;
-          again.slot = slot;
-          pending_bindings_.push_back(again);
-        }
-    }
+    // Each entry the copy does not give itself, with the references or bindings waiting on it.
+    auto copy = [&](auto member, auto& pending) {
+      const std::size_t waiting = pending.size();
+      for (std::uint32_t s = 0; s < (components[*source].*member).size(); ++s) {
+        const auto entry = (components[*source].*member)[s];
+        if (given(components[l.component].*member, entry.field)) continue;
+        const auto slot = static_cast<std::uint32_t>((components[l.component].*member).size());
+        (components[l.component].*member).push_back(entry);
+        for (std::size_t p = 0; p < waiting; ++p)
+          if (pending[p].component == *source && pending[p].slot == s) {
+            auto again = pending[p];
+            again.component = l.component;
+            again.slot = slot;
+            pending.push_back(std::move(again));
+          }
+      }
+    };
+    copy(&ComponentDesc::fields, pending_fields_);
+    copy(&ComponentDesc::events, pending_bindings_);
   }
 
   std::optional<std::uint32_t> find_object(const YamlNode& at, std::string_view path) {
