@@ -127,6 +127,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   (parent_ ? parent_->children_ : world_->roots_).remove(*this);
   parent_ = parent;
   (parent_ ? parent_->children_ : world_->roots_).add(*this);
+  world_->index_.moved(*this);
   if (parent_ && parent_->dying_) world_->mark_dying(*this);  // goes with its new parent
   if (keep_world_pose) set_pose(pos, rot);
   if (!world_->constructing()) update_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);

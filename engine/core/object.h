@@ -76,6 +76,7 @@ class Component {
  private:
   friend class GameObject;
   friend class World;
+  friend class ComponentIndex;
   GameObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   Id id_{};
@@ -86,6 +87,7 @@ class Component {
   bool destroy_pending_ = false;
   std::uint32_t tick_slots_[3] = {~0u, ~0u, ~0u};
   std::uint32_t start_slot_ = ~0u;
+  std::uint32_t index_slot_ = ~0u;  // in the world's ComponentIndex
   SequenceEntry* sequences_ = nullptr;  // the live sequences it owns, linked through their entries
 };
 
@@ -184,6 +186,7 @@ class GameObject {
   friend class World;
   friend class Component;
   friend class ObjectList;
+  friend class ComponentIndex;
   explicit GameObject(World& world) : world_(&world) {}
   Component* attach(std::unique_ptr<Component> c, const TypeInfo& type);
   void update_active_in_hierarchy(bool parent_active);

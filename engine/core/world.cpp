@@ -92,6 +92,7 @@ void World::end_construction() {
 
 void World::attach_component(GameObject& o, Component& c) {
   c.id_ = components_.insert(&c);
+  index_.add(c);
   if (!o.active_in_hierarchy_) return;
   create_component(c);
   if (o.active_in_hierarchy_ && c.enabled_ && !c.live_) enable_component(c);
@@ -101,6 +102,7 @@ void World::propagate_active(GameObject& o, bool parent_active) {
   bool now = parent_active && o.active_self_ && !o.dying_;
   if (now == o.active_in_hierarchy_) return;
   o.active_in_hierarchy_ = now;
+  index_.activity_changed();
   if (now) {
     deliver_created_and_enabled(o);
   } else {
@@ -255,6 +257,7 @@ void World::destroy_component_now(Component& c) {
   if (c.created_) c.on_destroyed();
   for_each_system([&](System& s) { s.component_destroyed(c); });
   components_.erase(c.id_);
+  index_.remove(c);
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
   if (it != o.components_.end()) o.components_.erase(it);
 }
@@ -276,6 +279,7 @@ void World::destroy_now(GameObject& o) {
     components_.erase(c.id_);
   }
   destroy_children(o);  // made under it by its own destroy callbacks
+  for (auto& c : o.components_) index_.remove(*c);
   (o.parent_ ? o.parent_->children_ : roots_).remove(o);
   objects_.erase(o.id_);
   --object_count_;
@@ -315,36 +319,6 @@ GameObject* World::find_path(std::string_view path) const {
     if (GameObject* found = r->find(path.substr(slash + 1))) return found;
   }
   return nullptr;
-}
-
-namespace {
-Component* first_in(const GameObject& o, const TypeInfo& type) {
-  if (!o.active_in_hierarchy()) return nullptr;
-  if (Component* c = o.get(type)) return c;
-  for (GameObject* k : o.children())
-    if (Component* c = first_in(*k, type)) return c;
-  return nullptr;
-}
-void all_in(const GameObject& o, const TypeInfo& type, bool inactive, std::vector<Component*>& out) {
-  if (!inactive && !o.active_in_hierarchy()) return;
-  for (auto& c : o.components())
-    if (type.is_instance(*c)) out.push_back(c.get());
-  for (GameObject* k : o.children()) all_in(*k, type, inactive, out);
-}
-}  // namespace
-
-Component* World::find_first(const TypeInfo& type) const {
-  if (!type.is_instance) return nullptr;
-  for (GameObject* r : roots_.items())
-    if (Component* c = first_in(*r, type)) return c;
-  return nullptr;
-}
-
-std::vector<Component*> World::find_all(const TypeInfo& type, bool include_inactive) const {
-  std::vector<Component*> out;
-  if (!type.is_instance) return out;
-  for (GameObject* r : roots_.items()) all_in(*r, type, include_inactive, out);
-  return out;
 }
 
 // ---------------------------------------------------------------- spawning

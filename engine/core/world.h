@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/component_index.h"
 #include "engine/core/object.h"
 #include "engine/core/sequence.h"
 #include "engine/core/reflect.h"
@@ -81,11 +82,15 @@ class World {
   Component* resolve_component(Id id) const { return components_.get(id); }
   const std::vector<GameObject*>& roots() const { return roots_.items(); }
   GameObject* find_path(std::string_view path) const;  // "/Root/Child"
-  // First component of the type on an object active in the hierarchy, in load order.
-  Component* find_first(const TypeInfo& type) const;
+  // The components of the type (or derived from it) in hierarchy order (depth first, an object's
+  // components before its children), on objects active in the hierarchy unless include_inactive.
+  // They cost what they return: the world keeps its components by type (component_index.h).
+  Component* find_first(const TypeInfo& type) const { return index_.first(type); }
   template <typename T>
   T* find_first() const;
-  std::vector<Component*> find_all(const TypeInfo& type, bool include_inactive = false) const;
+  std::vector<Component*> find_all(const TypeInfo& type, bool include_inactive = false) const {
+    return index_.all(type, include_inactive);
+  }
 
   // --- time and frames ---
   Time& time() { return time_; }
@@ -202,6 +207,7 @@ class World {
 
   SlotTable<GameObject> objects_;
   SlotTable<Component> components_;
+  ComponentIndex index_;
   ObjectList roots_;
   std::size_t object_count_ = 0;
   std::vector<Component*> ticks_[3];  // frame, physics, late; null entries are compacted
