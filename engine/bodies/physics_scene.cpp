@@ -151,6 +151,7 @@ void PhysicsScene::attach(BoxCollider& box) {
     d.mask = box.own_mask_bits();
     box.collider_ = bodies_.add_box(physics::no_body, d);
     Placement at = placement_of(&o);
+    o.watch_pose();
     box.static_at_ = statics_.size();
     statics_.push_back({box.id(), at.position, at.rotation});
   }
@@ -162,7 +163,10 @@ void PhysicsScene::detach(BoxCollider& box) {
   if (!box.collider_) return;
   bodies_.remove_collider(box.collider_);
   colliders_.erase(box.collider_.key());
-  if (!box.body_) drop_static(box);
+  if (!box.body_) {
+    drop_static(box);
+    box.object().unwatch_pose();
+  }
   box.collider_ = {};
   box.body_ = nullptr;
 }
@@ -202,6 +206,8 @@ void PhysicsScene::sync_in() {
     }
   }
   // Static boxes follow their objects when a script moves them (rare: markers placed at run time).
+  // Their objects are watched, so the boxes are looked at only after one of them may have moved.
+  if (world_.watched_pose_serial() == statics_checked_at_) return;
   std::vector<BoxCollider*> moved;
   const GameObject* parent = nullptr;
   Placement parent_at;
@@ -220,6 +226,7 @@ void PhysicsScene::sync_in() {
     detach(*box);
     attach(*box);
   }
+  statics_checked_at_ = world_.watched_pose_serial();
 }
 
 void PhysicsScene::sync_out() {

@@ -72,6 +72,7 @@ class PhysicsScene : public System {
   std::unordered_map<std::uint64_t, Id> colliders_;        // collider id key -> BoxCollider
   std::vector<StaticLink> statics_;                        // colliders without a body
   std::size_t dropped_statics_ = 0;
+  std::uint64_t statics_checked_at_ = 0;                   // the world's watched pose serial then
   std::vector<Id> pending_;                                // asked to join, in request order
 };
 

@@ -125,7 +125,13 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   Vec3 pos = position();
   Quat rot = rotation();
   (parent_ ? parent_->children_ : world_->roots_).remove(*this);
+  const std::uint32_t watchers = pose_watchers_;
+  if (watchers) {
+    if (parent_) parent_->add_watchers_up(-static_cast<std::int64_t>(watchers));
+    world_moved_watched();
+  }
   parent_ = parent;
+  if (watchers && parent_) parent_->add_watchers_up(watchers);
   (parent_ ? parent_->children_ : world_->roots_).add(*this);
   world_->index_.moved(*this);
   if (parent_ && parent_->dying_) world_->mark_dying(*this);  // goes with its new parent
@@ -170,7 +176,18 @@ Vec3 GameObject::position() const { return parent_ ? world_pose().position : loc
 
 Quat GameObject::rotation() const { return parent_ ? world_pose().rotation : local_.rotation; }
 
+void GameObject::watch_pose() { add_watchers_up(1); }
+void GameObject::unwatch_pose() { add_watchers_up(-1); }
+
+void GameObject::add_watchers_up(std::int64_t count) {
+  for (GameObject* o = this; o; o = o->parent_)
+    o->pose_watchers_ = static_cast<std::uint32_t>(static_cast<std::int64_t>(o->pose_watchers_) + count);
+}
+
+void GameObject::world_moved_watched() { ++world_->watched_pose_serial_; }
+
 void GameObject::set_position(Vec3 w) {
+  if (pose_watchers_) world_moved_watched();
   if (!parent_) {
     local_.position = w;
     return;
@@ -183,6 +200,7 @@ void GameObject::set_position(Vec3 w) {
 }
 
 void GameObject::set_rotation(Quat w) {
+  if (pose_watchers_) world_moved_watched();
   local_.rotation = (parent_ ? parent_->rotation().conjugate() * w : w).normalized();
 }
 

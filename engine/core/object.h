@@ -144,8 +144,12 @@ class GameObject {
   GameObject* find(std::string_view relative_path) const;  // "A/B/C"
   void set_parent(GameObject* parent, bool keep_world_pose = true);
 
-  // Transform: local values as stored; world pose computed through the parents.
-  Transform& local() { return local_; }
+  // Transform: local values as stored; world pose computed through the parents. Taking the
+  // local transform to change it counts as a move of the object (see watch_pose).
+  Transform& local() {
+    if (pose_watchers_) world_moved_watched();
+    return local_;
+  }
   const Transform& local() const { return local_; }
   Vec3 position() const;
   Quat rotation() const;
@@ -164,6 +168,11 @@ class GameObject {
     Vec3 scale{1, 1, 1};
   };
   WorldPose world_pose() const;
+  // Something that keeps a copy of this object's world pose (a static collider) watches it: any
+  // move of it or of one of its parents (a pose set, the local transform taken to change, a new
+  // parent) then ticks the world's watched_pose_serial(), and other moves do not.
+  void watch_pose();
+  void unwatch_pose();
 
   template <typename T>
   T* get() const {
@@ -190,6 +199,8 @@ class GameObject {
   explicit GameObject(World& world) : world_(&world) {}
   Component* attach(std::unique_ptr<Component> c, const TypeInfo& type);
   void update_active_in_hierarchy(bool parent_active);
+  void world_moved_watched();
+  void add_watchers_up(std::int64_t count);  // to this object and its parents
 
   World* world_;
   Id id_{};
@@ -207,6 +218,7 @@ class GameObject {
   Transform local_;
   std::uint64_t load_serial_ = 0;  // which scene load brought it
   std::uint32_t construction_ = 0;  // the construction batch that made it (0: none)
+  std::uint32_t pose_watchers_ = 0;  // watches of this object and of everything under it
 };
 
 template <typename T>

@@ -47,6 +47,7 @@ World::~World() {
     if (!e->done && e->handle) e->handle.destroy();
   sequences_.clear();
   systems_.clear();
+  system_slots_.clear();
   owned_systems_.clear();
   std::erase(live_worlds(), this);
 }
@@ -520,6 +521,11 @@ void load_scene(int build_index) { world().request_load(build_index); }
 // ---------------------------------------------------------------- services
 
 void World::remove_system(System* system) { std::erase(systems_, system); }
+
+std::size_t World::next_system_slot() {
+  static std::size_t next = 0;
+  return next++;
+}
 
 void World::set_prefs(PrefsStore* prefs) {
   if (!store_system_) store_system_ = &system<StoreSystem>();

@@ -127,11 +127,11 @@ class World {
   Platform* platform() const;
   void add_system(System* system) { systems_.push_back(system); }
   void remove_system(System* system);
-  // A system the world owns, made on first use (physics, say): T(World&).
+  // A system the world owns, made on first use (physics, say): T(World&). Scripts ask for one
+  // many times a step, so what was found is kept in a slot of its type.
   template <typename T>
   T& system() {
-    for (auto& s : owned_systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    if (T* known = known_system<T>()) return *known;
     auto made = std::make_unique<T>(*this);
     T& ref = *made;
     owned_systems_.push_back(std::move(made));
@@ -140,9 +140,7 @@ class World {
   }
   template <typename T>
   T* find_system() const {
-    for (auto& s : owned_systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+    return const_cast<World*>(this)->known_system<T>();
   }
   double master_volume = 1.0;
   // Screen size in pixels; UI layout scales from its 1280x720 reference to it.
@@ -168,6 +166,8 @@ class World {
   // Destroys every root not marked persistent, and what is queued for destruction (scene loads).
   void destroy_all_but_persistent();
   std::size_t object_count() const { return object_count_; }
+  // Ticks whenever a watched object may have moved (GameObject::watch_pose).
+  std::uint64_t watched_pose_serial() const { return watched_pose_serial_; }
 
  private:
   friend class GameObject;
@@ -199,6 +199,26 @@ class World {
   void resume(SequenceEntry& e);
   void finish(SequenceEntry& e);
   void unlink_from_owner(SequenceEntry& e);
+  // The owned system that is a T, looked for once and then kept (owned systems stay as long as
+  // the world; one made later that is a T is found by the next look while the slot is empty).
+  static std::size_t next_system_slot();
+  template <typename T>
+  static std::size_t system_slot() {
+    static const std::size_t slot = next_system_slot();
+    return slot;
+  }
+  template <typename T>
+  T* known_system() {
+    const std::size_t slot = system_slot<T>();
+    if (slot < system_slots_.size() && system_slots_[slot]) return static_cast<T*>(system_slots_[slot]);
+    for (auto& s : owned_systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) {
+        if (slot >= system_slots_.size()) system_slots_.resize(slot + 1, nullptr);
+        system_slots_[slot] = t;
+        return t;
+      }
+    return nullptr;
+  }
   // By index: a system made during the pass (the first Car in a trigger callback) joins safely.
   template <typename F>
   void for_each_system(F&& f) {
@@ -210,6 +230,7 @@ class World {
   ComponentIndex index_;
   ObjectList roots_;
   std::size_t object_count_ = 0;
+  std::uint64_t watched_pose_serial_ = 0;
   std::vector<Component*> ticks_[3];  // frame, physics, late; null entries are compacted
   bool ticks_holes_[3] = {false, false, false};
   std::vector<Component*> pending_start_;
@@ -228,6 +249,7 @@ class World {
   PlatformSystem* platform_system_ = nullptr;
   std::vector<System*> systems_;
   std::vector<std::unique_ptr<System>> owned_systems_;
+  std::vector<void*> system_slots_;  // by system_slot<T>(): the owned system that is a T
   bool quitting_ = false;
   std::function<void()> quit_handler_;
   std::function<void()> frame_observer_;

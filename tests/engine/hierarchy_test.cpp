@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "probe.h"
 
 using engine::GameObject;
@@ -171,6 +173,46 @@ TEST(Hierarchy, WorldPoseFollowsEveryAncestorOfADeepChain) {
   EXPECT_NEAR(at->position().y, 2, 1e-3);
   EXPECT_EQ(at->path().size(),
             std::string("/L0").size() * 10 + std::string("/L10").size() * 90 + std::string("/L100").size() * 100);
+}
+
+// What keeps a copy of an object's world pose (a static box) watches it, and hears of the moves
+// that change that pose only.
+TEST(Hierarchy, AWatchedPoseTicksForMovesOfItOrItsParentsOnly) {
+  World world;
+  GameObject* top = world.create_object("Top");
+  GameObject* holder = world.create_object("Holder", top);
+  GameObject* wall = world.create_object("Wall", holder);
+  GameObject* lamp = world.create_object("Lamp", wall);
+  GameObject* other = world.create_object("Other");
+  GameObject* elsewhere = world.create_object("Elsewhere");
+  wall->watch_pose();
+  struct Step {
+    const char* what;
+    std::function<void()> move;
+    bool ticks;
+  };
+  const Step steps[] = {
+      {"the wall placed", [&] { wall->set_position({1, 0, 0}); }, true},
+      {"the wall's local transform taken", [&] { wall->local().scale = {2, 2, 2}; }, true},
+      {"its parent turned", [&] { holder->set_rotation(engine::Quat::axis_angle({0, 1, 0}, 1)); }, true},
+      {"the top moved", [&] { top->local().position = {0, 3, 0}; }, true},
+      {"a child of the wall moved", [&] { lamp->set_position({5, 5, 5}); }, false},
+      {"an object elsewhere moved", [&] { other->set_pose({1, 1, 1}, engine::Quat{}); }, false},
+      {"an object elsewhere reparented", [&] { other->set_parent(elsewhere); }, false},
+      {"the holder put under another", [&] { holder->set_parent(other); }, true},
+      {"the old top moved", [&] { top->set_position({9, 9, 9}); }, false},
+      {"the new top moved", [&] { elsewhere->set_position({9, 9, 9}); }, true},
+      {"the wall no longer watched, then moved", [&] {
+         wall->unwatch_pose();
+         wall->set_position({0, 0, 0});
+       }, false},
+      {"the new top moved again", [&] { elsewhere->set_position({1, 2, 3}); }, false},
+  };
+  for (const Step& s : steps) {
+    const auto before = world.watched_pose_serial();
+    s.move();
+    EXPECT_EQ(world.watched_pose_serial() != before, s.ticks) << s.what;
+  }
 }
 
 }  // namespace

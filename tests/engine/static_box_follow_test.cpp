@@ -29,6 +29,21 @@ const Case cases[] = {
     {"its_parent_turning",
      [](GameObject& holder, GameObject&) { holder.local().rotation = Quat::axis_angle({0, 1, 0}, 1.5707963f); }, 5, 0},
     {"its_parent_scaling", [](GameObject& holder, GameObject&) { holder.local().scale = {1, 1, 2}; }, 0, 10},
+    {"its_parent_placed", [](GameObject& holder, GameObject&) { holder.set_position({10, 0, 0}); }, 10, 5},
+    {"its_parent_put_under_a_far_one",
+     [](GameObject& holder, GameObject&) {
+       GameObject* far = holder.world().create_object("Far");
+       far->local().position = {10, 0, 0};
+       holder.set_parent(far, false);
+     },
+     10, 5},
+    {"a_parent_its_parent_was_put_under",
+     [](GameObject& holder, GameObject&) {
+       GameObject* top = holder.world().create_object("Top");
+       holder.set_parent(top);
+       top->set_position({10, 0, 0});
+     },
+     10, 5},
 };
 
 class StaticBoxFollows : public ::testing::TestWithParam<Case> {};
