@@ -1,6 +1,7 @@
 #include "engine/bodies/physics_scene.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/bodies/rigidbody.h"
 
@@ -196,8 +197,7 @@ void PhysicsScene::sync_in() {
     auto* rb = static_cast<Rigidbody*>(world_.resolve_component(l.component));
     if (!rb) continue;
     GameObject& o = rb->object();
-    Vec3 p = o.position();
-    Quat q = o.rotation();
+    const auto [p, q] = o.position_and_rotation();
     if (rb->kinematic) {
       bodies_.set_kinematic_target(rb->body_, {p, q});
     } else if (!same_pose(p, q, l.synced_position, l.synced_rotation)) {
@@ -238,8 +238,7 @@ void PhysicsScene::sync_out() {
       physics::Pose pose = bodies_.get_pose(rb->body_);
       o.set_pose(pose.position, pose.rotation);
     }
-    l.synced_position = o.position();
-    l.synced_rotation = o.rotation();
+    std::tie(l.synced_position, l.synced_rotation) = o.position_and_rotation();
   }
 }
 

@@ -192,7 +192,10 @@ void GameObject::set_position(Vec3 w) {
     local_.position = w;
     return;
   }
-  WorldPose p = parent_->world_pose();
+  place_under(parent_->world_pose(), w);
+}
+
+void GameObject::place_under(const WorldPose& p, Vec3 w) {
   Vec3 local = p.rotation.conjugate().rotate(w - p.position);
   Vec3 s = p.scale;
   auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
@@ -205,8 +208,23 @@ void GameObject::set_rotation(Quat w) {
 }
 
 void GameObject::set_pose(Vec3 p, Quat r) {
-  set_position(p);
-  set_rotation(r);
+  if (!parent_) {
+    set_position(p);
+    set_rotation(r);
+    return;
+  }
+  // The parent's pose worked out once for both, as set_position and set_rotation each find it.
+  if (pose_watchers_) world_moved_watched();
+  const WorldPose at = parent_->world_pose();
+  place_under(at, p);
+  const Quat parent_rotation = parent_->parent_ ? at.rotation : parent_->local_.rotation;
+  local_.rotation = (parent_rotation.conjugate() * r).normalized();
+}
+
+std::pair<Vec3, Quat> GameObject::position_and_rotation() const {
+  if (!parent_) return {local_.position, local_.rotation};
+  const WorldPose at = world_pose();
+  return {at.position, at.rotation};
 }
 
 Component* GameObject::add(const TypeInfo& type) {

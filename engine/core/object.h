@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -168,6 +169,8 @@ class GameObject {
     Vec3 scale{1, 1, 1};
   };
   WorldPose world_pose() const;
+  // position() and rotation() in one walk up the parents.
+  std::pair<Vec3, Quat> position_and_rotation() const;
   // Something that keeps a copy of this object's world pose (a static collider) watches it: any
   // move of it or of one of its parents (a pose set, the local transform taken to change, a new
   // parent) then ticks the world's watched_pose_serial(), and other moves do not.
@@ -200,6 +203,7 @@ class GameObject {
   Component* attach(std::unique_ptr<Component> c, const TypeInfo& type);
   void update_active_in_hierarchy(bool parent_active);
   void world_moved_watched();
+  void place_under(const WorldPose& parent, Vec3 world_position);
   void add_watchers_up(std::int64_t count);  // to this object and its parents
 
   World* world_;
