@@ -24,6 +24,26 @@ engine::DriveInput standstill(float forward_kmh) {
   return in;
 }
 
+// Racing: as fast as the corners ahead allow (a straight run over a junction is no corner), down
+// to `end_ms` at the route's end.
+float race_speed(const roads::RoadNetwork& net, const roads::Route& r, float progress, float cap_ms, float end_ms,
+                 float braking) {
+  auto approach = [braking](float v_end, float distance) {
+    return std::sqrt(v_end * v_end + 2 * braking * std::max(0.0f, distance));
+  };
+  const float horizon = cap_ms * cap_ms / (2 * braking) + 30;
+  float v = cap_ms;
+  for (std::size_t i = r.segment_at(progress); i < r.points.size(); ++i) {
+    const roads::RoutePoint& p = r.points[i];
+    const float ahead = p.distance - progress;
+    if (ahead > horizon) break;
+    if (ahead < -1 || p.turn < 0 || net.turns()[p.turn].kind == roads::TurnKind::straight) continue;
+    v = std::min(v, approach(p.speed / kmh_per_ms, ahead));
+  }
+  if (!r.loop) v = std::min(v, approach(end_ms, r.length() - progress - 1));
+  return v;
+}
+
 }  // namespace
 
 float heading_error(Vec3 a, Vec3 b) {
@@ -107,12 +127,24 @@ engine::DriveInput LaneDriver::step(const CarState& car, const std::vector<vehic
     s.target_speed = settings_.cruise_kmh;
     s.keep_limits = settings_.keep_limits;
     s.obey_signals = settings_.obey_signals;
-    s.braking = 3.5f;
+    s.braking = settings_.braking;
     s.lookahead = 4;
     if (settings_.pass_through) s.end_speed = settings_.cruise_kmh;
-    vehicle::RoadPlan plan = planner_->plan(car.position, car.forward, std::abs(car.forward_kmh) / kmh_per_ms,
-                                            seconds, others, s);
+    const float speed = std::abs(car.forward_kmh) / kmh_per_ms;
+    // Racing, the planner sees nobody (no queueing, no giving way): the overtaker deals with them.
+    static const std::vector<vehicle::RoadUser> nobody;
+    vehicle::RoadPlan plan =
+        planner_->plan(car.position, car.forward, speed, seconds, settings_.overtake ? nobody : others, s);
     const roads::Route& r = planner_->route();
+    if (settings_.overtake) {
+      overtaker_.step(*network_, r, planner_->progress(), car.position, speed, others, settings_.braking, dt);
+      const float at_aim = r.project(plan.aim, planner_->progress(), 60);
+      plan.aim = plan.aim + Overtaker::side_at(r, at_aim) * overtaker_.offset();
+      const float end_ms = (settings_.pass_through ? settings_.cruise_kmh : 0) / kmh_per_ms;
+      const float fastest = race_speed(*network_, r, planner_->progress(), settings_.cruise_kmh / kmh_per_ms, end_ms,
+                                       settings_.braking);
+      plan.speed = std::min(fastest * kmh_per_ms, overtaker_.cap_kmh());
+    }
     const float off = flat(r.point_at(planner_->progress()) - car.position).length();
     if (!joined_ && off > settings_.replan_distance) {
       // Off the lanes (a car park, a square): onto the route's nearest point first.

@@ -8,6 +8,8 @@
 //   lanes (a goal beside the road) it creeps straight at the goal and stops on it;
 // - `direct` goals are driven at straight, flat out (a box to hit, a car to ram);
 // - with `pass_through` it keeps its speed through each goal (a gate) instead of stopping on it;
+// - with `overtake` (a race) it waits for nobody: no giving way, no queueing, cars in its way
+//   passed on another line across the road (overtaker.h);
 // - told to stop (`hold`), it brakes to a standstill and stays there;
 // - stuck against something with the pedal down, it backs off with the wheel the other way and
 //   plans again.
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/components/input_sources.h"
+#include "autopilot/overtaker.h"
 #include "roads/road_network.h"
 #include "vehicle/road_planner.h"
 
@@ -39,6 +42,10 @@ struct DriverSettings {
   float stuck_seconds = 1.5f;   // pedal down without moving this long: back off
   float reverse_seconds = 1.2f;
   bool pass_through = false;    // goals are driven through at speed (gates), not stopped on
+  float braking = 3.5f;         // m/s^2 it plans to slow with
+  // Racing: no giving way at junctions or keeping behind the car ahead; cars in its way are
+  // passed by another lane or the road's width (Overtaker), braked for only when no line is clear.
+  bool overtake = false;
 };
 
 class LaneDriver {
@@ -60,6 +67,8 @@ class LaneDriver {
   bool on_lanes() const { return planner_ != nullptr; }
   bool reversing() const { return reverse_left_ > 0; }
   int replans() const { return replans_; }
+  // Racing: the line across the road it holds (Overtaker).
+  const Overtaker& overtaker() const { return overtaker_; }
   DriverSettings& settings() { return settings_; }
 
  private:
@@ -75,6 +84,7 @@ class LaneDriver {
   bool arrived_ = false;
   bool joined_ = false;  // has been on its route since it was planned
   std::unique_ptr<vehicle::RoadPlanner> planner_;
+  Overtaker overtaker_;
   engine::Vec3 planned_goal_;
   float stuck_for_ = 0;
   float reverse_left_ = 0;

@@ -23,12 +23,13 @@ constexpr float look_every = 0.25f;     // s between looks for tagged things and
 constexpr float stop_hold_max = 6;      // s stood at a stop prompt that does not go
 constexpr float evade_repick = 5;       // s between choices of where to flee
 constexpr float ram_car_reach = 45;     // m: a car farther off than this is waited for
+constexpr float race_braking = 6;       // m/s^2 planned into corners when racing
 
 }  // namespace
 
 std::optional<Pilot> Pilot::make(const std::vector<std::string>& words, std::string& error) {
   if (words.empty()) {
-    error = "autopilot needs a mode: walk PATH, drive PATH, follow, rush, ram TAG, evade, drift, tap HANDLER, idle";
+    error = "autopilot needs a mode: walk PATH, drive PATH, follow, rush, race, ram TAG, evade, drift, tap HANDLER, idle";
     return std::nullopt;
   }
   const std::string& m = words[0];
@@ -43,11 +44,12 @@ std::optional<Pilot> Pilot::make(const std::vector<std::string>& words, std::str
   if (m == "drive") return Pilot(Mode::drive, arg);
   if (m == "follow") return Pilot(Mode::follow, arg);
   if (m == "rush") return Pilot(Mode::rush, arg);
+  if (m == "race") return Pilot(Mode::race, arg);
   if (m == "ram") return Pilot(Mode::ram, arg);
   if (m == "evade") return Pilot(Mode::evade, arg);
   if (m == "tap") return Pilot(Mode::tap, arg);
   if (m == "drift") return Pilot(Mode::drift, arg);
-  error = "autopilot has no mode " + m + " (walk, drive, follow, rush, ram, evade, drift, tap, idle)";
+  error = "autopilot has no mode " + m + " (walk, drive, follow, rush, race, ram, evade, drift, tap, idle)";
   return std::nullopt;
 }
 
@@ -86,12 +88,20 @@ engine::DriveInput Pilot::drive_to(engine::World& world, engine::GameObject& car
     const float top = top_speed_kmh(car);
     if (mode_ == Mode::drive) {
       s.cruise_kmh = std::min(top - 3, 50.0f);
+    } else if (mode_ == Mode::race) {
+      // Flat out on the line to the finish, through it, past whoever is in the way.
+      s.cruise_kmh = top;
+      s.keep_limits = false;
+      s.obey_signals = false;
+      s.pass_through = true;
+      s.overtake = true;
+      s.braking = race_braking;
     } else {
       // A mission is driven as fast as the car and the corners allow.
       s.cruise_kmh = std::min(top - 3, mode_ == Mode::follow ? 75.0f : 90.0f);
       s.keep_limits = false;
     }
-    if (mode_ == Mode::follow || mode_ == Mode::rush) s.arrive_radius = 1.2f;
+    if (mode_ == Mode::follow || mode_ == Mode::rush || mode_ == Mode::race) s.arrive_radius = 1.2f;
     if (mode_ == Mode::ram) s.arrive_radius = 0.3f;
     driver_ = std::make_unique<LaneDriver>(roads::network("city"), s);
     driver_car_ = &car;
@@ -204,7 +214,8 @@ Action Pilot::act(engine::World& world, float dt) {
       break;
     }
     case Mode::follow:
-    case Mode::rush: {
+    case Mode::rush:
+    case Mode::race: {
       engine::GameObject* car = driven_car(world);
       // The lesson's engine start: the button a player presses to begin.
       if (engine::GameObject* start = find_button(world, buttons, "startbtn")) tap(world, *start);

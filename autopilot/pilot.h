@@ -10,6 +10,9 @@
 //                 while the stop prompt asks; start the engine when the button for it shows
 //   rush          follow in a hurry: at the car's top speed, over red lights, and once gates
 //                 come up (a checkpoint run) through each of them and the finish at speed
+//   race          the HUD's target as a race is driven: flat out on the line along the lanes,
+//                 through the finish, past the opponent and the traffic on another lane or the
+//                 road's width, braking only for what it would hit, waiting at no junction
 //   ram TAG       drive flat out into the nearest shown thing of that kind (a box's colour, police);
 //                 a box by the shortest line that keeps clear of boxes of other colours; a car
 //                 (the police) waited for until it comes near, then driven or backed into
@@ -38,7 +41,7 @@ struct Action {
 
 class Pilot {
  public:
-  enum class Mode { idle, walk, drive, follow, rush, ram, evade, drift, tap };
+  enum class Mode { idle, walk, drive, follow, rush, race, ram, evade, drift, tap };
 
   // From the words of a plan line (`walk /Cars/Car2`); nullopt with `error` set when they make
   // no mode.

@@ -153,6 +153,44 @@ TEST(LaneDriver, DirectGoalIsDrivenStraightAtFlatOut) {
   EXPECT_GT(in.steer * heading_error({0, 0, 1}, {30, 0, 40}), 0);
 }
 
+TEST(LaneDriver, RacingPassesASlowCarOnTheOtherLaneAndBrakesOnlyWhenBothAreBlocked) {
+  struct Case {
+    const char* what;
+    std::vector<vehicle::RoadUser> others;
+    bool moves_across;
+    bool brakes;
+  };
+  vehicle::RoadUser slow{{-1.75f, 0, -55}, {0, 0, 5}};       // ahead in its lane, much slower
+  vehicle::RoadUser oncoming{{1.75f, 0, -20}, {0, 0, -12}};  // in the other lane, coming at it
+  vehicle::RoadUser away{{-1.75f, 0, -20}, {0, 0, 20}};      // ahead, faster: no one to pass
+  const std::vector<Case> cases = {
+      {"a slow car ahead, the other lane free", {slow}, true, false},
+      {"a slow car ahead, a car coming in the other lane", {slow, oncoming}, false, true},
+      {"a car ahead pulling away", {away}, false, false},
+  };
+  for (const Case& c : cases) {
+    DriverSettings s;
+    s.cruise_kmh = 120;
+    s.keep_limits = false;
+    s.overtake = true;
+    s.pass_through = true;
+    s.braking = 6;
+    LaneDriver d(city(), s);
+    d.head_for({-1.75f, 0, 60});
+    engine::DriveInput in;
+    for (int i = 0; i < 10; ++i) in = d.step(north_at(-75, 60), c.others, 0, 0.05f);
+    EXPECT_EQ(d.overtaker().line() != 0, c.moves_across) << c.what;
+    // The other lane lies 3.5 m to +x, the route's right going north.
+    if (c.moves_across) {
+      EXPECT_NEAR(d.overtaker().line(), 3.5f, 1e-3f) << c.what;
+    }
+    EXPECT_EQ(in.brake > 0, c.brakes) << c.what;
+    if (!c.brakes) {
+      EXPECT_GT(in.throttle, 0) << c.what;
+    }
+  }
+}
+
 TEST(Walker, WalksTowardsTheGoalAsTheCameraSeesIt) {
   // The camera looks along +X: a goal ahead of it is forward on the stick, whatever the walker faces.
   WalkStep ahead = walk_towards({0, 0, 0}, {1, 0, 0}, {20, 0, 0});
