@@ -182,9 +182,9 @@ MonkeyReport Monkey::run(double game_seconds, const std::function<bool()>& frame
     if (world.time().real >= next_report) {
       const SoakSample s = take_sample(host_);
       progress << fmt::format(
-          "monkey: {:.2f} h: {}, {} objects, {} bodies, {} sequences, {} delayed calls, {:.1f} MB resident; {} taps, "
+          "monkey: {:.2f} h: {}, {} objects and {} kept across scenes, {} bodies, {} sequences, {} delayed calls, {:.1f} MB resident; {} taps, "
           "{} level jumps, {} restarts, {} relaunches\n",
-          (s.game_seconds - start) / 3600, s.scene, s.objects, s.bodies, s.sequences, s.delayed_calls, s.rss_mb,
+          (s.game_seconds - start) / 3600, s.scene, s.objects, s.kept_objects, s.bodies, s.sequences, s.delayed_calls, s.rss_mb,
           report.taps + report.taps_anywhere, report.level_jumps, report.restarts, report.relaunches);
       progress.flush();
       next_report += report_every;

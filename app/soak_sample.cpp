@@ -8,6 +8,7 @@
 
 #include "app/game_host.h"
 #include "engine/bodies/physics_scene.h"
+#include "engine/core/object.h"
 
 namespace app {
 namespace {
@@ -42,6 +43,19 @@ const Named kCounts[] = {
     {"delayed calls", [](const SoakSample& s) { return double(s.delayed_calls); }},
 };
 
+std::size_t subtree_size(const engine::GameObject& o) {
+  std::size_t n = 1;
+  for (const engine::GameObject* child : o.children()) n += subtree_size(*child);
+  return n;
+}
+
+std::size_t kept_object_count(const engine::World& w) {
+  std::size_t n = 0;
+  for (const engine::GameObject* root : w.roots())
+    if (root->persistent()) n += subtree_size(*root);
+  return n;
+}
+
 }  // namespace
 
 double peak_rss_mb() { return status_mb("VmHWM"); }
@@ -65,7 +79,8 @@ SoakSample take_sample(GameHost& host) {
   SoakSample s;
   s.game_seconds = w.time().real;
   s.scene = w.scene_name();
-  s.objects = w.object_count();
+  s.kept_objects = std::min(kept_object_count(w), w.object_count());
+  s.objects = w.object_count() - s.kept_objects;
   if (auto* physics = w.find_system<engine::PhysicsScene>()) {
     const auto c = physics->bodies().counts();
     s.bodies = c.bodies;
@@ -104,9 +119,17 @@ std::vector<WindowGrowth> compare_windows(const std::vector<SoakSample>& samples
       out.push_back(g);
     }
   }
-  WindowGrowth rss{"resident MB", 0, 0};
-  for (std::size_t i = 0; i < k; ++i) rss.first = std::max(rss.first, samples[i].rss_mb);
-  for (std::size_t i = n - k; i < n; ++i) rss.last = std::max(rss.last, samples[i].rss_mb);
+  // Over the whole run: the same kept objects go from scene to scene.
+  auto whole_run = [&](const char* name, double (*get)(const SoakSample&)) {
+    WindowGrowth g{name, 0, 0};
+    for (std::size_t i = 0; i < k; ++i) g.first = std::max(g.first, get(samples[i]));
+    for (std::size_t i = n - k; i < n; ++i) g.last = std::max(g.last, get(samples[i]));
+    return g;
+  };
+  WindowGrowth kept = whole_run("kept objects", [](const SoakSample& s) { return double(s.kept_objects); });
+  kept.ok = within(kept.first, kept.last, tol.count_share, tol.count_slack);
+  out.push_back(kept);
+  WindowGrowth rss = whole_run("resident MB", [](const SoakSample& s) { return s.rss_mb; });
   rss.judged = memory_judged();
   rss.ok = !rss.judged || within(rss.first, rss.last, tol.memory_share, tol.memory_slack_mb);
   out.push_back(rss);

@@ -13,7 +13,9 @@ class GameHost;
 struct SoakSample {
   double game_seconds = 0;  // real (unscaled) game time
   std::string scene;
-  std::size_t objects = 0;
+  // The scene's own objects, and those under the roots kept across scene loads (the ad service's
+  // view, the singletons), which a scene met before they were made would not have held.
+  std::size_t objects = 0, kept_objects = 0;
   std::size_t bodies = 0, colliders = 0, vehicles = 0, bullet_objects = 0;
   std::size_t sequences = 0, delayed_calls = 0;
   double rss_mb = 0;  // resident now
@@ -24,9 +26,9 @@ SoakSample take_sample(GameHost& host);
 double peak_rss_mb();
 
 // One measure, first window against last: the largest value in each, per scene for the world's
-// counts (a menu holds less than the city) and over the whole run for memory.
+// counts (a menu holds less than the city) and over the whole run for the kept objects and memory.
 struct WindowGrowth {
-  std::string measure;  // "objects", "bodies", ... ; "objects in Gameplay" for a scene's
+  std::string measure;  // "objects in Gameplay", "bodies in Gameplay", ...; "kept objects", "resident MB"
   double first = 0, last = 0;
   bool ok = true;  // last within the tolerance of first
   // False for memory in an AddressSanitizer build, whose quarantine holds freed blocks back: the

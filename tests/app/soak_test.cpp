@@ -139,6 +139,49 @@ TEST(Soak, WindowsCompareTheFirstQuarterWithTheLast) {
   }
 }
 
+// A scene met again after a root kept across loads was made (the ad service's view, made with the
+// first banner) holds the same objects of its own; the kept ones are judged over the whole run,
+// so one made once is no growth and one made on every load is.
+TEST(Soak, ObjectsKeptAcrossScenesAreCountedApartFromTheScenes) {
+  struct Case {
+    const char* name;
+    bool kept_on_every_load;
+    bool kept_ok;
+  };
+  for (const Case& c : {Case{"a view made once", false, true}, Case{"a view made on every load", true, false}}) {
+    auto host = make_host();
+    ASSERT_TRUE(host->boot());
+    engine::World& w = host->world();
+    // The menu at launch, then the view, the second scene for a while and the menu again in the
+    // last quarter.
+    std::vector<app::SoakSample> samples{app::take_sample(*host)};
+    for (int load = 1; load <= 16; ++load) {
+      if (load == 1 || c.kept_on_every_load) {
+        engine::GameObject* view = w.create_object("HouseAds");
+        for (int i = 0; i < 35; ++i) w.create_object("Slot", view);
+        w.mark_persistent(view);
+      }
+      ASSERT_TRUE(w.request_load(load >= 12 && load % 2 == 0 ? "Menu" : "Play"));
+      host->step();
+      host->step();
+      samples.push_back(app::take_sample(*host));
+    }
+    ASSERT_EQ(samples.back().scene, "Menu");
+    EXPECT_EQ(samples.front().kept_objects, 0u) << c.name;
+    EXPECT_GE(samples.back().kept_objects, 36u) << c.name;
+    EXPECT_EQ(samples.back().objects, samples.front().objects) << c.name << ": the menu's own objects";
+    const auto g = app::compare_windows(samples);
+    for (const char* measure : {"objects in Menu", "objects in Play"}) {
+      const app::WindowGrowth* m = find(g, measure);
+      ASSERT_NE(m, nullptr) << c.name << ": " << measure;
+      EXPECT_TRUE(m->ok) << c.name << ": " << measure << " " << m->first << " -> " << m->last;
+    }
+    const app::WindowGrowth* kept = find(g, "kept objects");
+    ASSERT_NE(kept, nullptr) << c.name;
+    EXPECT_EQ(kept->ok, c.kept_ok) << c.name << ": " << kept->first << " -> " << kept->last;
+  }
+}
+
 TEST(Soak, TheStoreAuditReadsTheFileBackAndCatchesDamage) {
   apptest::TempDir dir;
   const auto file = dir.path / engine::prefs_file_name;
