@@ -628,7 +628,7 @@ struct Commands {
     ++c.expectations_;
     if (report.ok()) return Status::ok;
     ++c.failures_;
-    c.err_ << line.where() << ": the monkey saw growth or a damaged store (see its report)\n";
+    c.err_ << line.where() << ": the monkey stopped short, saw growth or a damaged store (see its report)\n";
     return Status::failed;
   }
 

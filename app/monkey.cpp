@@ -35,6 +35,7 @@ bool set_place(GameHost& host, std::string_view expr, const engine::Value& v) {
 }  // namespace
 
 bool MonkeyReport::ok() const {
+  if (!played_out()) return false;
   if (store_checked && !store.ok()) return false;
   return std::all_of(growth.begin(), growth.end(), [](const WindowGrowth& g) { return g.ok; });
 }
@@ -153,6 +154,7 @@ MonkeyReport Monkey::run(double game_seconds, const std::function<bool()>& frame
   engine::World& world = host_.world();
   MonkeyReport report;
   report.seed = seed_;
+  report.asked_seconds = game_seconds;
   const adservice::AdService& ads = adservice::service();
   const std::uint64_t interstitials_before = ads.total("interstitial");
   const std::uint64_t rewarded_before = ads.total("rewarded") + ads.total("rewarded-loading");
@@ -169,6 +171,9 @@ MonkeyReport Monkey::run(double game_seconds, const std::function<bool()>& frame
     if (world.time().real >= next_action) {
       act(report);
       next_action = world.time().real + uniform(0.1, 2.5);
+      // A tap that quit: the game is launched again before the next frame, which a game that has
+      // quit does not run.
+      if (host_.quitting()) relaunch(report);
     }
     if (!frame()) break;
     if (world.load_serial() != serial) {
@@ -217,6 +222,9 @@ void print_report(const MonkeyReport& r, std::ostream& out) {
       "{} rewarded videos asked of the ad service\n",
       r.taps, r.taps_anywhere, r.drives, r.walks, r.net_changes, r.focus_losses, r.level_jumps, r.restarts,
       r.scene_loads, r.relaunches, r.interstitials, r.rewarded);
+  if (!r.played_out())
+    out << fmt::format("monkey: STOPPED SHORT: frames stopped coming after {:.0f} s of the {:.0f} s asked for\n",
+                       r.game_seconds, r.asked_seconds);
   std::string scenes;
   for (const auto& [name, n] : r.scenes_loaded) scenes += fmt::format("{}{} {}", scenes.empty() ? "" : ", ", name, n);
   out << "monkey: scenes loaded: " << (scenes.empty() ? "none" : scenes) << "\n";

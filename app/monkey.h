@@ -29,6 +29,7 @@ class GameHost;
 
 struct MonkeyReport {
   std::uint64_t seed = 0;
+  double asked_seconds = 0;  // game time the run was to play
   double game_seconds = 0, wall_seconds = 0;
   std::int64_t frames = 0;
   std::int64_t taps = 0, taps_anywhere = 0, drives = 0, walks = 0, net_changes = 0, focus_losses = 0;
@@ -40,6 +41,8 @@ struct MonkeyReport {
   StoreAudit store;
   bool store_checked = false;
   double peak_mb = 0;
+  bool played_out() const { return game_seconds >= asked_seconds - 1e-6; }
+  // Played to the end, no growth, the store sound.
   bool ok() const;
 };
 

@@ -83,13 +83,31 @@ TEST(Soak, AQuitIsARelaunchOnAFreshWorld) {
   app::Monkey monkey(*host, 3);
   apptest::Gadget::Levelno = 77;
   std::ostringstream progress;
-  const app::MonkeyReport r = monkey.run(600, [&] { host->step(); return true; }, progress);
+  // As the console runs frames: none once the game has quit.
+  const app::MonkeyReport r = monkey.run(600, [&] { return !host->quitting() && (host->step(), true); }, progress);
   EXPECT_GT(r.relaunches, 0);
+  // The whole run is played: a tap that quits is followed by the relaunch, not by the end.
+  EXPECT_GE(r.game_seconds, 600);
+  EXPECT_TRUE(r.ok());
   EXPECT_FALSE(host->quitting());
   EXPECT_FALSE(host->platform().quit_requested());
   // The statics are back at their launch values, as in a new process.
   EXPECT_EQ(apptest::Gadget::Levelno, 5);
   apptest::Gadget::Levelno = 1;
+}
+
+TEST(Soak, ARunCutShortIsAFailure) {
+  auto host = make_host();
+  ASSERT_TRUE(host->boot());
+  app::Monkey monkey(*host, 5);
+  std::ostringstream progress, report;
+  int frames = 0;
+  // Frames stop coming after 20 game seconds of the 300 asked for.
+  const app::MonkeyReport r = monkey.run(300, [&] { return ++frames <= 1200 && (host->step(), true); }, progress);
+  EXPECT_LT(r.game_seconds, 300);
+  EXPECT_FALSE(r.ok());
+  app::print_report(r, report);
+  EXPECT_NE(report.str().find("of the 300 s asked for"), std::string::npos) << report.str();
 }
 
 app::SoakSample sample(std::string scene, std::size_t objects, double rss = 100) {
