@@ -13,6 +13,7 @@ struct GraphicsSettings {
   float far_mesh_distance = 70;  // metres: past this, meshes that have a far version use it
   float render_scale = 1;      // the 3D view's share of the window's pixels on each side, 0.25..1
   bool mirror = true;          // water reflects the scene (off: the sky alone)
+  bool pixel_lighting = true;  // lighting and haze per pixel (off: per vertex, no shadows or highlights)
   int fps_cap = 0;             // frames a second at most; 0: as many as the display takes
   bool fullscreen = false;
 

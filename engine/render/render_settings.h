@@ -23,6 +23,9 @@ struct RenderSettings {
   bool water_mirror = true;
   float mirror_scale = 0.5f;
   float mirror_distance = 220;
+  // Lighting and haze worked out per pixel: the sun's highlights and shadows. Off, they are worked
+  // out per vertex and a pixel only mixes its colour with the fog (no shadows, no highlights).
+  bool pixel_lighting = true;
   // The 3D view is drawn at this fraction of the window's pixels (0.25 to 1) and stretched to fill
   // it; the UI is always drawn at full size.
   float render_scale = 1.0f;

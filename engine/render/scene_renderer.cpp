@@ -1,6 +1,7 @@
 #include "engine/render/scene_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -22,6 +23,14 @@ namespace {
 constexpr int kInstanceFloats = 20;  // model matrix (16) and colour (4)
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
+// The mesh shaders come in variants, each the one source below with some of these switched on,
+// so that no pixel tests a uniform to learn what kind of batch it belongs to:
+//   TEXTURED    the batch has a picture (most meshes carry none, and a fetch costs a software
+//               rasteriser dearly);
+//   SHADOWED    the sun's shadow map is looked up;
+//   VERTEX_LIT  the sun, the sky's light and the haze's colour are worked out per vertex and the
+//               pixel only mixes that colour with the fog: no shadows, no highlights (the cheap
+//               path of the lowest quality level).
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -33,9 +42,23 @@ layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_model3;
 layout(location = 8) in vec4 i_color;
 uniform mat4 u_view_proj;
+#ifdef VERTEX_LIT
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_sky_color;
+uniform vec3 u_ground_color;
+uniform vec3 u_fog_color;
+uniform vec3 u_zenith;
+uniform vec3 u_eye;
+out vec3 v_away;  // from the eye, for the fog: linear across a triangle, so exact per pixel
+out vec3 v_haze;
+#else
 out vec3 v_world;
 out vec3 v_normal;
+#endif
+#ifdef TEXTURED
 out vec2 v_uv;
+#endif
 out vec4 v_color;
 // Kept lean: a software rasteriser shades vertices on one thread but pixels on all of them, so
 // the sun's shadow coordinates are worked out per pixel.
@@ -44,37 +67,68 @@ void main() {
   vec4 world = model * vec4(a_position, 1.0);
   // Inverse-transpose for rotation * scale without a per-instance matrix inverse.
   vec3 s2 = vec3(dot(i_model0.xyz, i_model0.xyz), dot(i_model1.xyz, i_model1.xyz), dot(i_model2.xyz, i_model2.xyz));
-  v_normal = mat3(model) * (a_normal / max(s2, vec3(1e-8)));
-  v_world = world.xyz;
+  vec3 normal = mat3(model) * (a_normal / max(s2, vec3(1e-8)));
+#ifdef TEXTURED
   v_uv = a_uv;
+#endif
+#ifdef VERTEX_LIT
+  // Faces are flat and culled from behind, so per vertex is per face for the sun and the sky.
+  vec3 n = normalize(normal);
+  float ndl = max(dot(n, u_to_sun), 0.0);
+  vec3 ambient = mix(u_ground_color, u_sky_color, n.y * 0.5 + 0.5);
+  vec4 base = a_color * i_color;
+  v_color = vec4(base.rgb * (ambient + u_sun_color * ndl), base.a);
+  vec3 away = world.xyz - u_eye;
+  v_away = away;
+  v_haze = mix(u_fog_color, u_zenith, pow(clamp(away.y / max(length(away), 1e-3), 0.0, 1.0), 0.55));
+#else
+  v_normal = normal;
+  v_world = world.xyz;
   v_color = a_color * i_color;
+#endif
   gl_Position = u_view_proj * world;
 }
 )";
 
 const char* kMeshFragment = R"(
+#ifdef TEXTURED
+in vec2 v_uv;
+uniform sampler2D u_texture;
+#endif
+in vec4 v_color;
+uniform float u_fog_density;
+uniform vec2 u_fade;  // the draw distance's fade into the sky: from, to (metres)
+out vec4 o_color;
+
+#ifdef VERTEX_LIT
+in vec3 v_away;
+in vec3 v_haze;
+
+void main() {
+#ifdef TEXTURED
+  vec4 base = v_color * texture(u_texture, v_uv);
+#else
+  vec4 base = v_color;
+#endif
+  float d2 = dot(v_away, v_away);
+  float fog = max(1.0 - exp(-d2 * u_fog_density * u_fog_density), smoothstep(u_fade.x, u_fade.y, sqrt(d2)));
+  o_color = vec4(mix(base.rgb, v_haze, clamp(fog, 0.0, 1.0)), base.a);
+}
+#else
 in vec3 v_world;
 in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_color;
-uniform mat4 u_light_view_proj;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 uniform vec3 u_sky_color;
 uniform vec3 u_ground_color;
 uniform vec3 u_fog_color;
 uniform vec3 u_zenith;
-uniform float u_fog_density;
-uniform vec2 u_fade;  // the draw distance's fade into the sky: from, to (metres)
 uniform vec3 u_eye;
-uniform float u_shadows_on;
+#ifdef SHADOWED
+uniform mat4 u_light_view_proj;
 uniform sampler2DShadow u_shadow_map;
-uniform sampler2D u_texture;
-uniform float u_textured;
-out vec4 o_color;
 
 float sun_visibility(float ndl) {
-  if (u_shadows_on < 0.5) return 1.0;
   // The sun's projection is orthographic: no divide.
   vec3 p = (u_light_view_proj * vec4(v_world, 1.0)).xyz * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -83,12 +137,16 @@ float sun_visibility(float ndl) {
   // One linear-filtered compare: the hardware blends four depth tests into a soft edge.
   return texture(u_shadow_map, vec3(p.xy, z));
 }
+#endif
 
 void main() {
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
-  // Most meshes carry no picture: skip the texture fetch, which costs a software rasteriser dearly.
-  vec4 base = u_textured > 0.5 ? v_color * texture(u_texture, v_uv) : v_color;
+#ifdef TEXTURED
+  vec4 base = v_color * texture(u_texture, v_uv);
+#else
+  vec4 base = v_color;
+#endif
   float ndl = max(dot(n, u_to_sun), 0.0);
   vec3 ambient = mix(u_ground_color, u_sky_color, n.y * 0.5 + 0.5);
   vec3 view = normalize(u_eye - v_world);
@@ -100,8 +158,12 @@ void main() {
   float s8 = s4 * s4;
   float s16 = s8 * s8;
   float spec = s16 * s16 * s16 * 0.18;
+#ifdef SHADOWED
   // Faces turned from the sun get no sunlight whatever the shadow map says: skip the lookup.
   float vis = ndl > 0.0 ? sun_visibility(ndl) : 0.0;
+#else
+  float vis = ndl > 0.0 ? 1.0 : 0.0;
+#endif
   vec3 lit = base.rgb * (ambient + u_sun_color * ndl * vis) + u_sun_color * spec * vis;
   vec3 away = v_world - u_eye;
   float dist = length(away);
@@ -112,6 +174,7 @@ void main() {
   vec3 haze = mix(u_fog_color, u_zenith, pow(clamp(away.y / max(dist, 1e-3), 0.0, 1.0), 0.55));
   o_color = vec4(mix(lit, haze, clamp(fog, 0.0, 1.0)), base.a);
 }
+#endif
 )";
 
 const char* kDepthVertex = R"(
@@ -172,8 +235,6 @@ void main() {
 // grazing angle). Assumes a level surface.
 const char* kWaterFragment = R"(
 in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
 in vec4 v_color;
 uniform vec3 u_eye;
 uniform vec3 u_to_sun;
@@ -248,11 +309,43 @@ void uniform_mat(GLuint program, const char* name, const Mat4& m) {
   glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, m.m);
 }
 
+// The mesh shader's variants, by their switches: a bit each (see kMeshVertex). The vertex-lit
+// path draws no shadows, so it has no shadowed variant.
+constexpr unsigned kTextured = 1, kShadowed = 2, kVertexLit = 4;
+constexpr unsigned kMeshVariants = 8;
+bool variant_exists(unsigned v) { return !((v & kVertexLit) && (v & kShadowed)); }
+
+struct VariantSource {
+  std::string name, vertex, fragment;
+};
+const VariantSource& mesh_variant(unsigned v) {
+  static const std::array<VariantSource, kMeshVariants> all = [] {
+    std::array<VariantSource, kMeshVariants> out;
+    for (unsigned i = 0; i < kMeshVariants; ++i) {
+      std::string defines, name = "mesh";
+      if (i & kTextured) defines += "#define TEXTURED\n", name += ", textured";
+      if (i & kShadowed) defines += "#define SHADOWED\n", name += ", shadowed";
+      if (i & kVertexLit) defines += "#define VERTEX_LIT\n", name += ", lit per vertex";
+      out[i] = {name, defines + kMeshVertex, defines + kMeshFragment};
+    }
+    return out;
+  }();
+  return all[v];
+}
+
 }  // namespace
 
 std::vector<ShaderSource> scene_shader_sources() {
-  return {{"mesh", kMeshVertex, kMeshFragment}, {"shadow depth", kDepthVertex, kDepthFragment}, {"sky", kSkyVertex, kSkyFragment},
-          {"water", kMeshVertex, kWaterFragment}};
+  std::vector<ShaderSource> out;
+  for (unsigned v = 0; v < kMeshVariants; ++v)
+    if (variant_exists(v)) {
+      const VariantSource& m = mesh_variant(v);
+      out.push_back({m.name.c_str(), m.vertex.c_str(), m.fragment.c_str()});
+    }
+  for (ShaderSource s : {ShaderSource{"shadow depth", kDepthVertex, kDepthFragment}, ShaderSource{"sky", kSkyVertex, kSkyFragment},
+                         ShaderSource{"water", kMeshVertex, kWaterFragment}})
+    out.push_back(s);
+  return out;
 }
 
 SceneRenderer::SceneRenderer() = default;
@@ -276,16 +369,19 @@ SceneRenderer::~SceneRenderer() {
   if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
   if (scaled_color_) glDeleteRenderbuffers(1, &scaled_color_);
   if (scaled_depth_) glDeleteRenderbuffers(1, &scaled_depth_);
-  for (GLuint p : {mesh_program_, depth_program_, sky_program_, water_program_})
+  for (GLuint p : {depth_program_, sky_program_, water_program_})
+    if (p) glDeleteProgram(p);
+  for (GLuint p : mesh_programs_)
     if (p) glDeleteProgram(p);
 }
 
 bool SceneRenderer::init(PictureLoader pictures) {
   pictures_ = std::move(pictures);
-  mesh_program_ = build_program("mesh", kMeshVertex, kMeshFragment);
+  // The plain variant now, so a driver that cannot build the mesh shader fails here; the others
+  // when a frame first needs them.
   depth_program_ = build_program("shadow depth", kDepthVertex, kDepthFragment);
   sky_program_ = build_program("sky", kSkyVertex, kSkyFragment);
-  if (!mesh_program_ || !depth_program_ || !sky_program_) return false;
+  if (!mesh_program(0) || !depth_program_ || !sky_program_) return false;
   glGenVertexArrays(1, &sky_vao_);
   glGenBuffers(1, &instance_vbo_);
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -294,10 +390,49 @@ bool SceneRenderer::init(PictureLoader pictures) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glUseProgram(mesh_program_);
-  glUniform1i(glGetUniformLocation(mesh_program_, "u_shadow_map"), 1);
-  glUniform1i(glGetUniformLocation(mesh_program_, "u_texture"), 0);
   return true;
+}
+
+GLuint SceneRenderer::mesh_program(unsigned variant) {
+  GLuint& p = mesh_programs_[variant];
+  if (p || mesh_failed_[variant]) return p;
+  const VariantSource& source = mesh_variant(variant);
+  p = build_program(source.name, source.vertex, source.fragment);
+  if (!p) {
+    mesh_failed_[variant] = true;  // logged once by build_program; its batches are skipped
+    return 0;
+  }
+  glUseProgram(p);
+  glUniform1i(glGetUniformLocation(p, "u_shadow_map"), 1);
+  glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
+  return p;
+}
+
+bool SceneRenderer::use_mesh_program(unsigned variant) {
+  const GLuint p = mesh_program(variant);
+  if (!p) return false;
+  glUseProgram(p);
+  if (uniform_stamps_[variant] == mesh_uniforms_.stamp) return true;
+  uniform_stamps_[variant] = mesh_uniforms_.stamp;
+  const MeshUniforms& u = mesh_uniforms_;
+  uniform_mat(p, "u_view_proj", u.view_proj);
+  uniform_mat(p, "u_light_view_proj", u.light_view_proj);
+  uniform3(p, "u_eye", u.eye);
+  uniform3(p, "u_to_sun", u.to_sun);
+  uniform3(p, "u_sun_color", u.sun_color);
+  uniform3(p, "u_sky_color", u.sky_color);
+  uniform3(p, "u_ground_color", u.ground_color);
+  uniform3(p, "u_fog_color", u.fog_color);
+  uniform3(p, "u_zenith", u.zenith);
+  glUniform1f(glGetUniformLocation(p, "u_fog_density"), u.fog_density);
+  glUniform2f(glGetUniformLocation(p, "u_fade"), u.fade_start, u.fade_end);
+  return true;
+}
+
+unsigned SceneRenderer::mesh_variant_for(const Batch& b, bool shadowed) const {
+  unsigned v = b.texture != white_texture_ ? kTextured : 0;
+  if (!settings_.pixel_lighting) return v | kVertexLit;
+  return shadowed ? v | kShadowed : v;
 }
 
 // Built when water first shows: most scenes have none, and a software GL compiles every program
@@ -312,7 +447,6 @@ bool SceneRenderer::water_ready() {
   }
   glUseProgram(water_program_);
   glUniform1i(glGetUniformLocation(water_program_, "u_reflection"), 2);
-  glUseProgram(mesh_program_);
   return true;
 }
 
@@ -671,7 +805,8 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   Mat4 view_proj = proj * view;
 
   shadow_size_ = settings_.shadow_map_size;
-  bool shadows = settings_.shadows && scene.sun && scene.sun->shadows && shadow_size_ > 0;
+  // Shadows are looked up per pixel: the vertex-lit path has none.
+  bool shadows = settings_.shadows && settings_.pixel_lighting && scene.sun && scene.sun->shadows && shadow_size_ > 0;
   Mat4 light_vp;
   if (shadows) light_vp = shadow_matrix(scene);
   build_batches(scene, view_proj, shadows ? &light_vp : nullptr);
@@ -716,24 +851,25 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
-  glClear(scaled ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
-  float fade_start = 0, fade_end = 0;
-  fade_range(fade_start, fade_end);
+  // Depth only: the sky, drawn last, paints every pixel nothing else covers.
+  glClear(GL_DEPTH_BUFFER_BIT);
   const Environment& env = scene.environment;
   Vec3 to_sun = scene.sun ? (-scene.sun->direction).normalized() : Vec3{0, 1, 0};
   Vec3 sun_color = scene.sun ? rgb(scene.sun->color) * scene.sun->intensity : Vec3{0, 0, 0};
 
-  glUseProgram(mesh_program_);
-  uniform_mat(mesh_program_, "u_light_view_proj", light_vp);
-  uniform3(mesh_program_, "u_to_sun", to_sun);
-  uniform3(mesh_program_, "u_sun_color", sun_color);
-  uniform3(mesh_program_, "u_sky_color", rgb(env.sky_horizon) * env.ambient);
-  uniform3(mesh_program_, "u_ground_color", rgb(env.ground) * env.ambient);
-  uniform3(mesh_program_, "u_fog_color", rgb(env.sky_horizon));
-  uniform3(mesh_program_, "u_zenith", rgb(env.sky_zenith));
-  glUniform1f(glGetUniformLocation(mesh_program_, "u_fog_density"), env.fog_density);
-  glUniform2f(glGetUniformLocation(mesh_program_, "u_fade"), fade_start, fade_end);
-  glUniform1f(glGetUniformLocation(mesh_program_, "u_shadows_on"), shadows ? 1.0f : 0.0f);
+  MeshUniforms& u = mesh_uniforms_;
+  u.light_view_proj = light_vp;
+  u.to_sun = to_sun;
+  u.sun_color = sun_color;
+  u.sky_color = rgb(env.sky_horizon) * env.ambient;
+  u.ground_color = rgb(env.ground) * env.ambient;
+  u.fog_color = rgb(env.sky_horizon);
+  u.zenith = rgb(env.sky_zenith);
+  u.fog_density = env.fog_density;
+  fade_range(u.fade_start, u.fade_end);
+  u.view_proj = view_proj;
+  u.eye = v.eye;
+  ++u.stamp;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadow_texture_ : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -748,10 +884,6 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  glUseProgram(mesh_program_);
-  uniform_mat(mesh_program_, "u_view_proj", view_proj);
-  uniform3(mesh_program_, "u_eye", v.eye);
-  GLint u_textured = glGetUniformLocation(mesh_program_, "u_textured");
   // Opaque batches first; see-through ones after, blended.
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
@@ -770,8 +902,8 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
     }
     for (const Batch& b : batches_) {
       if (b.translucent != (pass == 1) || b.mesh->water) continue;
+      if (!use_mesh_program(mesh_variant_for(b, shadows))) continue;
       glBindTexture(GL_TEXTURE_2D, b.texture);
-      glUniform1f(u_textured, b.texture != white_texture_ ? 1.0f : 0.0f);
       bind_instances(*b.mesh, b.first);
       draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));
     }
@@ -917,25 +1049,24 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // a mirror turns the winding round
-  glUseProgram(mesh_program_);
-  uniform_mat(mesh_program_, "u_view_proj", clipped);
-  uniform3(mesh_program_, "u_eye", mirrored_eye);
-  // No shadows in the mirror: ripples hide them, and the pass stays cheap.
-  GLint u_shadows_on = glGetUniformLocation(mesh_program_, "u_shadows_on");
-  GLfloat shadows_were = 0;
-  glGetUniformfv(mesh_program_, u_shadows_on, &shadows_were);
-  glUniform1f(u_shadows_on, 0);
-  GLint u_textured = glGetUniformLocation(mesh_program_, "u_textured");
+  MeshUniforms& u = mesh_uniforms_;
+  const Mat4 main_view_proj = u.view_proj;
+  u.view_proj = clipped;
+  u.eye = mirrored_eye;
+  ++u.stamp;
   for (const Batch& b : batches_) {
     if (b.translucent || b.mesh->water) continue;
     std::size_t count = b.mesh->radius < 100 ? mirrored_count(b, eye) : b.count;
     if (count == 0) continue;
+    // No shadows in the mirror: ripples hide them, and the pass stays cheap.
+    if (!use_mesh_program(mesh_variant_for(b, false))) continue;
     glBindTexture(GL_TEXTURE_2D, b.texture);
-    glUniform1f(u_textured, b.texture != white_texture_ ? 1.0f : 0.0f);
     bind_instances(*b.mesh, b.first);
     draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(count));
   }
-  glUniform1f(u_shadows_on, shadows_were);
+  u.view_proj = main_view_proj;
+  u.eye = eye;
+  ++u.stamp;
   glFrontFace(GL_CCW);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -957,7 +1088,6 @@ void SceneRenderer::draw_sky(const Environment& env, const Mat4& inv_view_proj, 
   uniform3(sky_program_, "u_sun_color", sun_color);
   glBindVertexArray(sky_vao_);
   draw_arrays(GL_TRIANGLES, 0, 3);
-  glUseProgram(mesh_program_);
 }
 
 void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color, int width,
@@ -992,7 +1122,6 @@ void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, 
     draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));
   }
   glEnable(GL_CULL_FACE);
-  glUseProgram(mesh_program_);
 }
 
 }  // namespace engine::render

@@ -12,6 +12,7 @@
 // world's cameras, lights and mesh renderers every frame.
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -134,6 +135,20 @@ class SceneRenderer {
   };
 
   const GpuMesh& mesh(const std::string& name);
+  // The mesh shader's variants (scene_renderer.cpp: textured, shadowed, lit per vertex), each
+  // built when first used; 0 when it does not build.
+  GLuint mesh_program(unsigned variant);
+  // Makes a variant current with this pass's uniforms; false when it does not build.
+  bool use_mesh_program(unsigned variant);
+  unsigned mesh_variant_for(const Batch& b, bool shadowed) const;
+  // What the mesh programs take from the pass; a program that has not seen this stamp yet is
+  // given them when it is next made current.
+  struct MeshUniforms {
+    Mat4 view_proj, light_view_proj;
+    Vec3 eye, to_sun, sun_color, sky_color, ground_color, fog_color, zenith;
+    float fog_density = 0, fade_start = 0, fade_end = 0;
+    unsigned stamp = 0;
+  };
   // A cheaper stand-in for a mesh in the shadow pass (engine::gen::shadow_stand_in), or null to
   // cast with the mesh itself.
   struct ShadowProxy {
@@ -174,7 +189,11 @@ class SceneRenderer {
   void fade_range(float& start, float& end) const;
 
   PictureLoader pictures_;
-  GLuint mesh_program_ = 0, depth_program_ = 0, sky_program_ = 0, water_program_ = 0;
+  std::array<GLuint, 8> mesh_programs_{};
+  std::array<bool, 8> mesh_failed_{};
+  std::array<unsigned, 8> uniform_stamps_{};
+  MeshUniforms mesh_uniforms_;
+  GLuint depth_program_ = 0, sky_program_ = 0, water_program_ = 0;
   GLuint sky_vao_ = 0;
   GLuint instance_vbo_ = 0;
   std::size_t instance_capacity_ = 0;

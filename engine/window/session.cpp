@@ -145,6 +145,7 @@ void Session::apply_graphics(render::RenderScene& scene) {
   r.shadow_distance = g.shadow_distance;
   r.far_mesh_distance = g.far_mesh_distance;
   r.water_mirror = g.mirror;
+  r.pixel_lighting = g.pixel_lighting;
   r.draw_distance = g.draw_distance;  // nothing past it is drawn; the edge fades into the sky
   r.render_scale = g.render_scale;    // the 3D view drawn smaller and stretched over the window
   scene_renderer_.set_settings(r);

@@ -23,13 +23,13 @@ float stored_or(const stored::FloatKey& key, float fallback, float low, float hi
 }  // namespace
 
 Preset preset(int quality) {
-  // Low is the one for a two-core machine drawing in software: no shadows, no mirror, the city
-  // cut at 130 m into fog, plain far meshes from 45 m, half the pixels on each side, a third of
-  // the street life.
+  // Low is the one for a two-core machine drawing in software: no shadows, no mirror, lighting
+  // per vertex, the city cut at 130 m into fog, plain far meshes from 45 m, half the pixels on
+  // each side, a third of the street life.
   static constexpr Preset levels[] = {
-      {false, 0, 130, 45, 0.5f, false, 0.35f, 0.3f},
-      {true, 50, 260, 55, 0.75f, false, 0.7f, 0.6f},
-      {true, 80, 360, 70, 1.0f, true, 1.0f, 1.0f},
+      {false, 0, 130, 45, 0.5f, false, false, 0.35f, 0.3f},
+      {true, 50, 260, 55, 0.75f, false, true, 0.7f, 0.6f},
+      {true, 80, 360, 70, 1.0f, true, true, 1.0f, 1.0f},
   };
   return levels[std::clamp(quality, kLow, kHigh)];
 }
@@ -64,6 +64,7 @@ void apply_graphics() {
   g.far_mesh_distance = p.far_mesh_distance;
   g.render_scale = p.render_scale;
   g.mirror = p.mirror;
+  g.pixel_lighting = p.pixel_lighting;
   g.fps_cap = fps_cap();
   g.fullscreen = fullscreen();
   streets::street_life() = {p.traffic, p.pedestrians};

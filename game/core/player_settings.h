@@ -18,6 +18,7 @@ struct Preset {
   float far_mesh_distance;  // m: past this, the plainer far versions of buildings and houses
   float render_scale;     // of the window's pixels on each side
   bool mirror;            // water reflects the scene
+  bool pixel_lighting;    // lighting per pixel (off: per vertex, the cheap path)
   float traffic;          // share of the traffic budget
   float pedestrians;      // share of the pedestrian budget
 };

@@ -303,6 +303,7 @@ const engine::Registration<SettingsMenu> settings_menu_type("SettingsMenu", [](a
   t.static_field("farMeshDistance", &g.far_mesh_distance);
   t.static_field("renderScale", &g.render_scale);
   t.static_field("mirror", &g.mirror);
+  t.static_field("pixelLighting", &g.pixel_lighting);
   t.static_field("fpsCap", &g.fps_cap);
   t.static_field("fullscreen", &g.fullscreen);
   t.static_field("trafficShare", &streets::street_life().traffic);

@@ -30,7 +30,8 @@ TEST_F(PlayerSettings, EachLevelDrawsNoMoreThanTheOneAboveAndLowDropsTheCostlyPa
                                 high = preset(player_settings::kHigh);
   EXPECT_FALSE(low.shadows);
   EXPECT_FALSE(low.mirror);
-  EXPECT_TRUE(high.shadows && high.mirror);
+  EXPECT_FALSE(low.pixel_lighting) << "low lights per vertex";
+  EXPECT_TRUE(high.shadows && high.mirror && high.pixel_lighting);
   for (auto [lower, upper] : {std::pair{low, medium}, std::pair{medium, high}}) {
     EXPECT_LT(lower.draw_distance, upper.draw_distance);
     EXPECT_LT(lower.render_scale, upper.render_scale);
@@ -95,6 +96,7 @@ TEST_F(PlayerSettings, ApplyingPutsEachSettingWhereItActs) {
   player_settings::apply_all();
   const engine::GraphicsSettings& g = engine::graphics_settings();
   EXPECT_FALSE(g.shadows);
+  EXPECT_FALSE(g.pixel_lighting);
   EXPECT_EQ(g.draw_distance, preset(player_settings::kLow).draw_distance);
   EXPECT_EQ(g.fps_cap, 30);
   EXPECT_TRUE(g.fullscreen);
