@@ -194,27 +194,29 @@ void main() {}
 )";
 
 const char* kSkyVertex = R"(
-out vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_eye;
+out vec3 v_ray;
 void main() {
   // One triangle that covers the screen.
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  // The way from the eye to the far plane: the far plane's points share one w, so the ray is
+  // linear across the screen and its corners' rays interpolate exactly.
+  vec4 far_point = u_inv_view_proj * vec4(p, 1.0, 1.0);
+  v_ray = far_point.xyz / far_point.w - u_eye;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
-uniform vec3 u_eye;
+in vec3 v_ray;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 out vec4 o_color;
 void main() {
-  vec4 far_point = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(far_point.xyz / far_point.w - u_eye);
+  vec3 dir = normalize(v_ray);
   float up = dir.y;
   vec3 sky = mix(u_horizon, u_zenith, pow(clamp(up, 0.0, 1.0), 0.55));
   // Below the horizon lies ground too far to draw, faded into the haze as the meshes fade: the

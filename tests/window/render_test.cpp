@@ -331,9 +331,12 @@ TEST_F(GlTest, FarBuildingsAreDrawnWithTheirFarMesh) {
 // distance, its colour while the fade has not begun, the sky's where it has nearly ended, and
 // not drawn at all past it.
 TEST_F(GlTest, NothingIsDrawnPastTheDrawDistanceAndItsEdgeFadesIntoTheSky) {
+  for (bool per_pixel : {true, false}) {
+  SCOPED_TRACE(per_pixel ? "lit per pixel" : "lit per vertex");
   SceneRenderer r;
   ASSERT_TRUE(r.init(test_pictures));
   RenderSettings settings;
+  settings.pixel_lighting = per_pixel;
   settings.draw_distance = 200;
   settings.draw_fade = 0.3f;  // from 140 m
   r.set_settings(settings);
@@ -365,6 +368,40 @@ TEST_F(GlTest, NothingIsDrawnPastTheDrawDistanceAndItsEdgeFadesIntoTheSky) {
   r.set_settings(settings);
   centre_at(260);
   EXPECT_EQ(r.drawn_instances(), 1u);
+  }
+}
+
+// The cheap path: lit per vertex, the box scene reads as it does lit per pixel without shadows
+// (the sky, the box's red, its sunlit top brighter than its front turned from the sun, the
+// ground), and
+// no shadow map is drawn even when the sun casts.
+TEST_F(GlTest, LightingPerVertexLightsTheSceneLikePerPixelButCastsNoShadows) {
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  SceneCase c = box_scene(w, h);
+  auto draw = [&](bool per_pixel, bool sun_shadows) {
+    SceneRenderer r;
+    EXPECT_TRUE(r.init(test_pictures));
+    RenderSettings settings;
+    settings.pixel_lighting = per_pixel;
+    r.set_settings(settings);
+    c.scene.sun->shadows = sun_shadows;
+    clear_to(0, 0, 0);
+    r.render(c.scene, w, h);
+    EXPECT_EQ(r.shadow_instances() > 0, per_pixel && sun_shadows);
+    return read_frame();
+  };
+  Frame pixel = draw(true, false);
+  Frame vertex = draw(false, true);
+  if (std::getenv("CITYDRIVE_TEST_PNG")) engine::window::write_png("/tmp/render_vertex_lit.png", vertex.width, vertex.height, vertex.rgba);
+  auto [fx, fy] = to_pixel(c.view_proj, {0, 1.2f, -1.0f}, w, h);  // the box's front: no sun on it
+  auto [sx, sy] = to_pixel(c.view_proj, {0, 2.0f, 0}, w, h);       // its top, in the sun
+  auto [gx, gy] = to_pixel(c.view_proj, {1.6f, 0, 0}, w, h);    // ground where the box's shadow falls
+  auto [ox, oy] = to_pixel(c.view_proj, {-3.5f, 0, 0}, w, h);   // open ground
+  for (auto [x, y] : {std::pair{w / 2, 2}, std::pair{fx, fy}, std::pair{sx, sy}, std::pair{gx, gy}, std::pair{ox, oy}})
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(vertex.at(x, y)[k], pixel.at(x, y)[k], 24) << x << "," << y << " channel " << k;
+  EXPECT_GT(vertex.at(fx, fy)[0], 2 * vertex.at(fx, fy)[1]) << "the box is red";
+  EXPECT_GT(brightness(vertex.at(sx, sy)), brightness(vertex.at(fx, fy)) + 30) << "the top in the sun is brighter";
+  EXPECT_GT(brightness(vertex.at(gx, gy)) * 10, brightness(vertex.at(ox, oy)) * 9) << "no shadow";
 }
 
 // Drawn at half the pixels and stretched: the same picture, the sky and the box where they were.
