@@ -1,7 +1,9 @@
 #pragma once
 // The 3D view: generated meshes lit by a directional sun and a sky/ground hemisphere, shadows from
 // the sun, distance fog into a sky gradient. Draws are grouped by mesh and picture and sent as
-// instanced batches, so a city of thousands of boxes costs a handful of draw calls.
+// instanced batches, so a city of thousands of boxes costs a handful of draw calls. Each batch is
+// drawn by the mesh shader's variant for it (with or without a picture, shadows, lighting per
+// pixel or per vertex: RenderSettings::pixel_lighting), so no pixel tests what kind it is.
 //
 // Water surfaces ("water.WxD" meshes) mirror the scene: before the main pass, the opaque batches
 // and the sky are drawn again from the camera mirrored about the nearest visible water, at
