@@ -56,6 +56,22 @@ Session::Session(Window& window, WindowPlatform& platform, World& world)
     : window_(window), platform_(platform), world_(world) {
   const char* env = std::getenv("CITYDRIVE_OVERLAY_LOG");
   overlay_log_ = env && *env && std::string(env) != "0";
+  const char* parts = std::getenv("CITYDRIVE_FRAME_PARTS");
+  parts_on_ = parts && *parts && std::string(parts) != "0";
+}
+
+const char* FrameParts::name(int part) {
+  static const char* const names[count] = {"clear", "3d view", "ui build", "ui draw", "swap", "pace", "outside"};
+  return part >= 0 && part < count ? names[part] : "?";
+}
+
+void Session::part_done(FrameParts::Part part) {
+  if (!parts_on_) return;
+  if (part != FrameParts::outside && part != FrameParts::pace && part != FrameParts::ui_build) glFinish();
+  auto now = std::chrono::steady_clock::now();
+  if (part_start_.time_since_epoch().count() != 0)
+    parts_sum_.ms[part] += std::chrono::duration<double, std::milli>(now - part_start_).count();
+  part_start_ = now;
 }
 
 Session::~Session() {
@@ -116,10 +132,12 @@ void Session::draw_frame() {
   glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  part_done(FrameParts::clear);
   if (collect_scene(world_, scene_)) {
     apply_graphics(scene_);
     scene_renderer_.render(scene_, w, h);
   }
+  part_done(FrameParts::view);
   if (world_.scene_index() != ui_scene_) {
     ui_.forget_pictures();  // the new scene's pictures get the whole atlas
     ui_scene_ = world_.scene_index();
@@ -128,7 +146,9 @@ void Session::draw_frame() {
   draw_ui(world_, ui_, world_.time().real);
   if (overlay_) draw_overlay();
   report_.ui_vertices = ui_.vertex_count();
+  part_done(FrameParts::ui_build);
   ui_.end();
+  part_done(FrameParts::ui_draw);
   report_.draw_calls = render::frame_stats().draw_calls;
   report_.triangles = render::frame_stats().triangles;
   report_.instances = scene_renderer_.drawn_instances();
@@ -178,11 +198,14 @@ void Session::pace_frame() {
 }
 
 void Session::render() {
+  part_done(FrameParts::outside);
   apply_window_settings();
   update_screen_size();
   draw_frame();
   window_.swap();
+  part_done(FrameParts::swap);
   pace_frame();
+  part_done(FrameParts::pace);
   if (audio_) {
     audio_->update(world_.master_volume);
     if (engine::Camera* eye = engine::Camera::active(world_)) audio_->place_listener(eye->object().position(), eye->object().rotation());
@@ -215,6 +238,15 @@ void Session::account_frame() {
       log::info("overlay: {:.1f} fps, frame {:.2f} ms (worst {:.2f}), {} draw calls, {} triangles, {} meshes, {} shadow casters, {} UI vertices, peak RSS {} MB",
                 report_.fps, report_.frame_ms, report_.worst_ms, report_.draw_calls, report_.triangles,
                 report_.instances, report_.casters, report_.ui_vertices, rss_kb / 1024);
+    }
+    if (parts_on_) {
+      std::string line;
+      for (int i = 0; i < FrameParts::count; ++i) {
+        parts_report_.ms[i] = parts_sum_.ms[i] / period_frames_;
+        line += fmt::format("{}{} {:.2f}", i ? ", " : "", FrameParts::name(i), parts_report_.ms[i]);
+      }
+      log::info("frame parts (ms): {}", line);
+      parts_sum_ = {};
     }
     period_start_ = now;
     period_sum_ms_ = period_worst_ms_ = 0;

@@ -38,6 +38,15 @@ struct FrameReport {
   std::size_t ui_vertices = 0;
 };
 
+// Where a frame's time goes, for development (CITYDRIVE_FRAME_PARTS=1): the driver is made to
+// finish each part (glFinish) so its pixels are counted in it, not in the next part that waits.
+// Means in milliseconds over the last report period.
+struct FrameParts {
+  enum Part { clear, view, ui_build, ui_draw, swap, pace, outside, count };
+  double ms[count] = {};
+  static const char* name(int part);
+};
+
 class Session : public System {
  public:
   Session(Window& window, WindowPlatform& platform, World& world);
@@ -74,6 +83,10 @@ class Session : public System {
   // Logs the overlay's figures about once a second (CITYDRIVE_OVERLAY_LOG=1 turns it on too).
   void set_overlay_log(bool on) { overlay_log_ = on; }
   const FrameReport& report() const { return report_; }
+  // On when CITYDRIVE_FRAME_PARTS=1 (or set here): each part of the frame timed, logged with the
+  // overlay's figures. Costs the overlap of the game's thread with the driver's.
+  void set_frame_parts(bool on) { parts_on_ = on; }
+  const FrameParts& frame_parts() const { return parts_report_; }
   render::SceneRenderer& scene_renderer() { return scene_renderer_; }
   // What the 3D view may spend on a frame (engine/render/render_settings.h). Every frame the
   // player's graphics settings (engine/core/graphics_settings.h) overwrite the fields they hold:
@@ -98,6 +111,8 @@ class Session : public System {
   void back();
   void draw_overlay();
   void account_frame();
+  // Ends the running part of the frame (after the driver finished it) and starts the next.
+  void part_done(FrameParts::Part part);
   int finger_id(long long sdl_finger);
   Vec2 touch_point(float nx, float ny) const;
 
@@ -129,6 +144,9 @@ class Session : public System {
   std::chrono::steady_clock::time_point last_frame_{}, period_start_{};
   double period_sum_ms_ = 0, period_worst_ms_ = 0;
   int period_frames_ = 0;
+  bool parts_on_ = false;
+  std::chrono::steady_clock::time_point part_start_{};
+  FrameParts parts_sum_, parts_report_;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
