@@ -102,6 +102,8 @@ UiRenderer::~UiRenderer() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (font_texture_) glDeleteTextures(1, &font_texture_);
   if (picture_texture_) glDeleteTextures(1, &picture_texture_);
+  if (layer_texture_) glDeleteTextures(1, &layer_texture_);
+  if (layer_fbo_) glDeleteFramebuffers(1, &layer_fbo_);
   for (GLuint p : programs_)
     if (p) glDeleteProgram(p);
 }
@@ -201,6 +203,8 @@ void UiRenderer::outline(Rect r, Color c, float radius, float thickness) {
 void UiRenderer::forget_pictures() {
   placed_.clear();
   pic_x_ = pic_y_ = pic_shelf_ = 0;
+  // Other pictures will take the same places in the atlas: what the layer holds is stale.
+  tiles_.invalidate();
 }
 
 const UiRenderer::Placed& UiRenderer::place(const std::string& name) {
@@ -248,6 +252,22 @@ const UiRenderer::Placed& UiRenderer::place(const std::string& name) {
   p.width = w;
   p.height = h;
   p.ok = true;
+  int ix0 = w, iy0 = h, ix1 = -1, iy1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (pic->rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] != 0) {
+        ix0 = std::min(ix0, x), ix1 = std::max(ix1, x);
+        iy0 = std::min(iy0, y), iy1 = std::max(iy1, y);
+      }
+  if (ix1 < 0) {
+    p.ink_x0 = p.ink_y0 = p.ink_x1 = p.ink_y1 = 0;
+  } else {
+    // A texel to spare on each side: linear filtering reaches half a texel past the last one with ink.
+    p.ink_x0 = static_cast<float>(std::max(0, ix0 - 1)) / static_cast<float>(w);
+    p.ink_y0 = static_cast<float>(std::max(0, iy0 - 1)) / static_cast<float>(h);
+    p.ink_x1 = static_cast<float>(std::min(w, ix1 + 2)) / static_cast<float>(w);
+    p.ink_y1 = static_cast<float>(std::min(h, iy1 + 2)) / static_cast<float>(h);
+  }
   pic_x_ += w + 2 * kPicturePad;
   pic_shelf_ = std::max(pic_shelf_, h + 2 * kPicturePad);
   return p;
@@ -266,8 +286,15 @@ bool UiRenderer::picture(Rect r, const std::string& name, const PictureStyle& s)
     nine_slice(r, p, s);
     return true;
   }
+  if (s.tint.a <= 0) return true;  // draws nothing
   if (s.fill == Fill::none || amount >= 1) {
-    quad(r, p.u0, p.v0, p.u1, p.v1, s.tint, s.tint, 2, 0, 0, 0, 1);
+    // Only the part with ink: a round dial or pedal leaves its corners out, a picture with a wide
+    // transparent margin its margin. The texels left out are clear, so the pixels are the same.
+    if (p.ink_x1 <= p.ink_x0 || p.ink_y1 <= p.ink_y0) return true;
+    const float du = p.u1 - p.u0, dv = p.v1 - p.v0;
+    Rect ink{r.x + r.w * p.ink_x0, r.y + r.h * p.ink_y0, r.w * (p.ink_x1 - p.ink_x0), r.h * (p.ink_y1 - p.ink_y0)};
+    quad(ink, p.u0 + du * p.ink_x0, p.v0 + dv * p.ink_y0, p.u0 + du * p.ink_x1, p.v0 + dv * p.ink_y1, s.tint, s.tint, 2, 0,
+         0, 0, 1);
     return true;
   }
   if (amount <= 0) return true;
@@ -439,6 +466,7 @@ void UiRenderer::text(Rect r, std::string_view utf8, const TextStyle& style) {
   if (glyphs_.full()) {
     // Too many sizes packed (after much resizing): start the atlas over; next frame redraws.
     glyphs_.clear();
+    tiles_.invalidate();
   }
 }
 
@@ -459,8 +487,7 @@ Vec2 UiRenderer::caret_position(Rect r, std::string_view utf8, std::size_t byte_
   return {x + before, y};
 }
 
-void UiRenderer::end() {
-  if (vertices_.empty() || width_ <= 0 || height_ <= 0) return;
+void UiRenderer::prepare_draw(const std::vector<Vertex>& v) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (glyphs_.dirty()) {
     glBindTexture(GL_TEXTURE_2D, font_texture_);
@@ -468,7 +495,6 @@ void UiRenderer::end() {
                     glyphs_.pixels().data());
     glyphs_.clear_dirty();
   }
-  glViewport(0, 0, width_, height_);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -484,27 +510,110 @@ void UiRenderer::end() {
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  auto bytes = vertices_.size() * sizeof(Vertex);
-  if (bytes > vbo_capacity_) {
-    vbo_capacity_ = bytes * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_capacity_), nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_capacity_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+  auto bytes = v.size() * sizeof(Vertex);
+  if (bytes > vbo_capacity_) vbo_capacity_ = bytes * 2;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_capacity_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v.data());
+}
+
+void UiRenderer::draw_runs(const std::vector<Vertex>& v, std::size_t first, std::size_t last) {
   // In order, one draw for each run of triangles of the same mode.
-  const std::size_t n = vertices_.size();
-  for (std::size_t first = 0; first < n;) {
-    const int mode = mode_of(vertices_[first]);
-    std::size_t last = first + 3;
-    while (last < n && mode_of(vertices_[last]) == mode) last += 3;
-    last = std::min(last, n);
+  while (first < last) {
+    const int mode = mode_of(v[first]);
+    std::size_t end = first + 3;
+    while (end < last && mode_of(v[end]) == mode) end += 3;
+    end = std::min(end, last);
     glUseProgram(programs_[mode]);
-    draw_arrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
-    first = last;
+    draw_arrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    first = end;
   }
+}
+
+void UiRenderer::end() {
+  if (vertices_.empty() || width_ <= 0 || height_ <= 0) return;
+  glViewport(0, 0, width_, height_);
+  prepare_draw(vertices_);
+  draw_runs(vertices_, 0, vertices_.size());
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+}
+
+void UiRenderer::ensure_layer() {
+  if (layer_width_ == width_ && layer_height_ == height_ && layer_fbo_) return;
+  if (!layer_fbo_) glGenFramebuffers(1, &layer_fbo_);
+  if (!layer_texture_) glGenTextures(1, &layer_texture_);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, layer_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_texture_, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("ui: layer target incomplete");
+  layer_width_ = width_;
+  layer_height_ = height_;
+  tiles_.reset(width_, height_);
+}
+
+void UiRenderer::end_to_layer() {
+  layer_redrawn_ = 0;
+  if (width_ <= 0 || height_ <= 0) return;
+  GLint previous_fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
+  ensure_layer();
+  // Each triangle's box and hash into the tiles it touches; the changed tiles come back merged.
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  boxes.reserve(vertices_.size() / 3);
+  tiles_.begin();
+  for (std::size_t i = 0; i + 3 <= vertices_.size(); i += 3) {
+    const Vertex* t = &vertices_[i];
+    Box b{std::min({t[0].x, t[1].x, t[2].x}), std::min({t[0].y, t[1].y, t[2].y}), std::max({t[0].x, t[1].x, t[2].x}),
+          std::max({t[0].y, t[1].y, t[2].y})};
+    boxes.push_back(b);
+    tiles_.add(b.x0, b.y0, b.x1, b.y1, hash_words(t, 3 * sizeof(Vertex)));
+  }
+  const std::vector<TileRect> changed = tiles_.finish();
+  if (changed.empty()) return;
+
+  // Each changed rectangle cleared and drawn again from the triangles that reach into it, in
+  // their order; the scissor keeps each to its rectangle.
+  redraw_.clear();
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  for (const TileRect& rect : changed) {
+    const std::size_t from = redraw_.size();
+    const auto x0 = static_cast<float>(rect.x) - 1, y0 = static_cast<float>(rect.y) - 1;
+    const auto x1 = static_cast<float>(rect.x + rect.w) + 1, y1 = static_cast<float>(rect.y + rect.h) + 1;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      const Box& b = boxes[k];
+      if (b.x1 < x0 || b.x0 > x1 || b.y1 < y0 || b.y0 > y1) continue;
+      redraw_.insert(redraw_.end(), vertices_.begin() + static_cast<std::ptrdiff_t>(3 * k),
+                     vertices_.begin() + static_cast<std::ptrdiff_t>(3 * k + 3));
+    }
+    ranges.emplace_back(from, redraw_.size());
+    layer_redrawn_ += static_cast<long long>(rect.w) * rect.h;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
+  glViewport(0, 0, width_, height_);
+  if (!redraw_.empty()) prepare_draw(redraw_);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    const TileRect& rect = changed[i];
+    glScissor(rect.x, height_ - rect.y - rect.h, rect.w, rect.h);  // GL counts rows from the bottom
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_runs(redraw_, ranges[i].first, ranges[i].second);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
 }
 
 }  // namespace engine::render

@@ -4,6 +4,11 @@
 // list drawn in order, one draw call for each run of the same kind (panel, glyph, picture,
 // outline), each kind with its own small shader: glyphs and pictures live in two shared atlases.
 // Coordinates are window pixels, origin at the top left.
+//
+// end() draws the list straight into the bound framebuffer. end_to_layer() keeps the UI in a
+// picture of its own instead (premultiplied colour, the window's size), drawn again only in the
+// tiles whose triangles changed since the last frame, for the frame compositor to lay over the
+// 3D view: a still menu or HUD then costs one textured pass.
 #include <epoxy/gl.h>
 
 #include <memory>
@@ -15,6 +20,7 @@
 #include "engine/base/math.h"
 #include "engine/render/glyph_cache.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/ui_tiles.h"
 
 namespace engine::render {
 
@@ -75,6 +81,13 @@ class UiRenderer {
   // Where the caret sits after `byte_index` bytes of a one-line text laid out in `r`.
   Vec2 caret_position(Rect r, std::string_view utf8, std::size_t byte_index, const TextStyle& style);
   void end();
+  // The frame's list into the UI's own picture; see above.
+  void end_to_layer();
+  GLuint layer_texture() const { return layer_texture_; }
+  // Where the layer has something (what its last frame touched), by tile.
+  const UiTiles& layer_tiles() const { return tiles_; }
+  // Pixels redrawn into the layer by the last end_to_layer().
+  long long layer_redrawn_pixels() const { return layer_redrawn_; }
 
   std::size_t vertex_count() const { return vertices_.size(); }
   // The picture atlas's side in pixels; set before init.
@@ -93,6 +106,9 @@ class UiRenderer {
     float u0, v0, u1, v1;
     int width, height;
     bool ok;
+    // The part of the picture with any ink (alpha above zero), a texel to spare, as fractions of
+    // its width and height: the rest draws nothing, so its quad is cut to this. All zero: no ink.
+    float ink_x0 = 0, ink_y0 = 0, ink_x1 = 1, ink_y1 = 1;
   };
   struct Line {
     std::size_t begin, end;  // byte range
@@ -108,6 +124,12 @@ class UiRenderer {
   void radial(Rect r, const Placed& p, const PictureStyle& s);
   void nine_slice(Rect r, const Placed& p, const PictureStyle& s);
 
+  // The state the UI programs draw with, the glyph atlas brought up to date, `v` uploaded.
+  void prepare_draw(const std::vector<Vertex>& v);
+  // One draw for each run of the same mode in [first, last) of what prepare_draw uploaded.
+  void draw_runs(const std::vector<Vertex>& v, std::size_t first, std::size_t last);
+  void ensure_layer();
+
   static int mode_of(const Vertex& v) { return v.mode < 0.5f ? 0 : v.mode < 1.5f ? 1 : v.mode < 2.5f ? 2 : 3; }
 
   GLuint programs_[4] = {0, 0, 0, 0};  // by mode: panel, glyph, picture, outline
@@ -122,6 +144,12 @@ class UiRenderer {
   int pic_x_ = 0, pic_y_ = 0, pic_shelf_ = 0;
   std::unordered_map<std::string, Placed> placed_;
   std::vector<Vertex> vertices_;
+
+  GLuint layer_fbo_ = 0, layer_texture_ = 0;
+  int layer_width_ = 0, layer_height_ = 0;
+  UiTiles tiles_;
+  std::vector<Vertex> redraw_;  // the triangles of the changed rectangles, one after the other
+  long long layer_redrawn_ = 0;
 };
 
 }  // namespace engine::render

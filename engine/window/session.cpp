@@ -61,7 +61,7 @@ Session::Session(Window& window, WindowPlatform& platform, World& world)
 }
 
 const char* FrameParts::name(int part) {
-  static const char* const names[count] = {"clear", "3d view", "ui build", "ui draw", "swap", "pace", "outside"};
+  static const char* const names[count] = {"clear", "3d view", "ui build", "ui draw", "compose", "swap", "pace", "outside"};
   return part >= 0 && part < count ? names[part] : "?";
 }
 
@@ -86,7 +86,7 @@ Session::~Session() {
 }
 
 bool Session::init(bool with_audio, std::string* error) {
-  if (!scene_renderer_.init(generated_picture) ||
+  if (!scene_renderer_.init(generated_picture) || !compositor_.init() ||
       !ui_.init(gen::FontAtlas::default_path(false), gen::FontAtlas::default_path(true), generated_picture)) {
     if (error) *error = "the renderer's shaders did not build (see the log)";
     return false;
@@ -126,16 +126,29 @@ void Session::draw_frame() {
   if (!ready_) return;
   int w = window_.pixel_width(), h = window_.pixel_height();
   render::frame_stats().reset();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w, h);
-  Color bg = background_colour(world_);
-  glClearColor(bg.r, bg.g, bg.b, 1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // No clear of the window when there is a 3D view: its sky or its stretch writes every pixel.
   part_done(FrameParts::clear);
+  bool stretched = false;
   if (collect_scene(world_, scene_)) {
     apply_graphics(scene_);
-    scene_renderer_.render(scene_, w, h);
+    const float scale = std::clamp(graphics_settings().render_scale, 0.25f, 1.0f);
+    if (scale < 0.999f) {
+      const int vw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+      const int vh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+      compositor_.bind_view_target(vw, vh);
+      scene_renderer_.render(scene_, vw, vh);
+      stretched = true;
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, w, h);
+      scene_renderer_.render(scene_, w, h);
+    }
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    Color bg = background_colour(world_);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
   }
   part_done(FrameParts::view);
   if (world_.scene_index() != ui_scene_) {
@@ -147,8 +160,12 @@ void Session::draw_frame() {
   if (overlay_) draw_overlay();
   report_.ui_vertices = ui_.vertex_count();
   part_done(FrameParts::ui_build);
-  ui_.end();
+  ui_.end_to_layer();
+  report_.ui_redrawn_pixels = ui_.layer_redrawn_pixels();
   part_done(FrameParts::ui_draw);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  compositor_.compose(w, h, stretched, ui_.layer_texture(), ui_.layer_tiles());
+  part_done(FrameParts::compose);
   report_.draw_calls = render::frame_stats().draw_calls;
   report_.triangles = render::frame_stats().triangles;
   report_.instances = scene_renderer_.drawn_instances();
@@ -167,7 +184,7 @@ void Session::apply_graphics(render::RenderScene& scene) {
   r.water_mirror = g.mirror;
   r.pixel_lighting = g.pixel_lighting;
   r.draw_distance = g.draw_distance;  // nothing past it is drawn; the edge fades into the sky
-  r.render_scale = g.render_scale;    // the 3D view drawn smaller and stretched over the window
+  r.render_scale = 1;  // the session draws the view smaller itself and stretches it with the UI
   scene_renderer_.set_settings(r);
   if (g.draw_distance > 0 && g.draw_distance < scene.view.far_z) {
     scene.view.far_z = std::max(scene.view.near_z + 1, g.draw_distance);
@@ -235,9 +252,9 @@ void Session::account_frame() {
       std::ifstream status("/proc/self/status");
       for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) rss_kb = std::atol(line.c_str() + 6);
-      log::info("overlay: {:.1f} fps, frame {:.2f} ms (worst {:.2f}), {} draw calls, {} triangles, {} meshes, {} shadow casters, {} UI vertices, peak RSS {} MB",
+      log::info("overlay: {:.1f} fps, frame {:.2f} ms (worst {:.2f}), {} draw calls, {} triangles, {} meshes, {} shadow casters, {} UI vertices, peak RSS {} MB, {} UI pixels redrawn",
                 report_.fps, report_.frame_ms, report_.worst_ms, report_.draw_calls, report_.triangles,
-                report_.instances, report_.casters, report_.ui_vertices, rss_kb / 1024);
+                report_.instances, report_.casters, report_.ui_vertices, rss_kb / 1024, report_.ui_redrawn_pixels);
     }
     if (parts_on_) {
       std::string line;

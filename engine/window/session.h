@@ -15,6 +15,7 @@ struct _SDL_Sensor;  // NOLINT(bugprone-reserved-identifier): SDL's own name for
 typedef struct _SDL_Sensor SDL_Sensor;
 
 #include "engine/core/world.h"
+#include "engine/render/frame_compositor.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/window/audio_device.h"
@@ -36,13 +37,14 @@ struct FrameReport {
   std::size_t instances = 0;  // meshes drawn after culling
   std::size_t casters = 0;    // meshes (and stand-ins) in the shadow map
   std::size_t ui_vertices = 0;
+  long long ui_redrawn_pixels = 0;  // of the UI's layer, in the last frame (the rest was kept)
 };
 
 // Where a frame's time goes, for development (CITYDRIVE_FRAME_PARTS=1): the driver is made to
 // finish each part (glFinish) so its pixels are counted in it, not in the next part that waits.
 // Means in milliseconds over the last report period.
 struct FrameParts {
-  enum Part { clear, view, ui_build, ui_draw, swap, pace, outside, count };
+  enum Part { clear, view, ui_build, ui_draw, compose, swap, pace, outside, count };
   double ms[count] = {};
   static const char* name(int part);
 };
@@ -90,7 +92,9 @@ class Session : public System {
   render::SceneRenderer& scene_renderer() { return scene_renderer_; }
   // What the 3D view may spend on a frame (engine/render/render_settings.h). Every frame the
   // player's graphics settings (engine/core/graphics_settings.h) overwrite the fields they hold:
-  // shadows and their distance, the draw and far-mesh distances, the mirror.
+  // shadows and their distance, the draw and far-mesh distances, the mirror. The render scale is
+  // the session's: below 1 it has the view drawn into the compositor's smaller target and
+  // stretches it over the window with the UI (the renderer's own render_scale stays 1).
   void set_render_settings(const render::RenderSettings& settings) { scene_renderer_.set_settings(settings); }
   const render::RenderSettings& render_settings() const { return scene_renderer_.settings(); }
   std::int64_t frames_drawn() const { return frames_drawn_; }
@@ -121,6 +125,7 @@ class Session : public System {
   World& world_;
   render::SceneRenderer scene_renderer_;
   render::UiRenderer ui_;
+  render::FrameCompositor compositor_;
   render::RenderScene scene_;
   std::unique_ptr<AudioDevice> audio_;
   bool ready_ = false;

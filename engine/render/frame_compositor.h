@@ -1,0 +1,48 @@
+#pragma once
+// The last pass of a windowed frame: the 3D view, drawn smaller than the window into a target of
+// its own, stretched over the window and the UI's layer (UiRenderer::end_to_layer) laid over it in
+// the same pass, each window pixel written once. Where the layer's tiles hold no UI the stretch
+// reads the view alone; a view drawn at the window's size straight into the window gets the layer
+// blended over the tiles that have UI, and nothing else is touched.
+#include <epoxy/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/gl_util.h"
+#include "engine/render/ui_tiles.h"
+
+namespace engine::render {
+
+std::vector<ShaderSource> compositor_shader_sources();
+
+class FrameCompositor {
+ public:
+  FrameCompositor() = default;
+  ~FrameCompositor();
+  FrameCompositor(const FrameCompositor&) = delete;
+  FrameCompositor& operator=(const FrameCompositor&) = delete;
+
+  // Needs a current GL context.
+  bool init();
+
+  // Binds the reduced view's target (colour and depth, made or resized as needed) for the scene
+  // renderer to draw into, with the viewport on all of it.
+  void bind_view_target(int width, int height);
+  int view_width() const { return view_width_; }
+  int view_height() const { return view_height_; }
+
+  // Into the bound framebuffer of `width` x `height`: with `stretch`, the view target over all of
+  // it (no clear needed first), else it keeps what it holds; the UI layer over the tiles in use.
+  void compose(int width, int height, bool stretch, GLuint ui_layer, const UiTiles& tiles);
+
+ private:
+  enum Program { stretch_only, stretch_ui, ui_over, program_count };
+  GLuint programs_[program_count] = {0, 0, 0};
+  GLuint vao_ = 0, vbo_ = 0;
+  GLuint view_fbo_ = 0, view_color_ = 0, view_depth_ = 0;
+  int view_width_ = 0, view_height_ = 0;
+  std::vector<float> plain_, layered_;  // quads in GL's pixels (rows from the bottom)
+};
+
+}  // namespace engine::render

@@ -1,0 +1,126 @@
+#include "engine/render/ui_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine::render {
+
+namespace {
+constexpr std::uint64_t kSeed = 1469598103934665603ull;
+constexpr std::uint64_t kPrime = 1099511628211ull;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * kPrime;
+}
+}  // namespace
+
+std::uint64_t hash_words(const void* data, std::size_t bytes) {
+  std::uint64_t h = kSeed;
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    std::uint32_t w;
+    std::memcpy(&w, p + i, 4);
+    h = (h ^ w) * kPrime;
+  }
+  for (; i < bytes; ++i) h = (h ^ p[i]) * kPrime;
+  return h;
+}
+
+void UiTiles::reset(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  columns_ = (width_ + kTile - 1) / kTile;
+  rows_ = (height_ + kTile - 1) / kTile;
+  const auto n = static_cast<std::size_t>(columns_ * rows_);
+  hash_.assign(n, kSeed);
+  last_hash_.assign(n, kSeed);
+  used_.assign(n, 0);
+  last_used_.assign(n, 0);
+  invalid_ = true;
+}
+
+void UiTiles::begin() {
+  std::fill(hash_.begin(), hash_.end(), kSeed);
+  std::fill(used_.begin(), used_.end(), 0);
+}
+
+void UiTiles::tiles_of(float x0, float y0, float x1, float y1, int& c0, int& r0, int& c1, int& r1) const {
+  auto tile = [](float v, int count) {
+    // NaN and far-off coordinates land on the edge tiles; a box wholly outside is skipped by add().
+    if (!(v > 0)) return 0;
+    return std::min(count - 1, static_cast<int>(v) / kTile);
+  };
+  c0 = tile(x0 - 1, columns_);
+  c1 = tile(x1 + 1, columns_);
+  r0 = tile(y0 - 1, rows_);
+  r1 = tile(y1 + 1, rows_);
+}
+
+void UiTiles::add(float x0, float y0, float x1, float y1, std::uint64_t triangle_hash) {
+  if (columns_ == 0 || rows_ == 0) return;
+  if (x1 < -1 || y1 < -1 || x0 > static_cast<float>(width_) + 1 || y0 > static_cast<float>(height_) + 1) return;
+  int c0, r0, c1, r1;
+  tiles_of(x0, y0, x1, y1, c0, r0, c1, r1);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const auto i = static_cast<std::size_t>(r * columns_ + c);
+      hash_[i] = mix(hash_[i], triangle_hash);
+      used_[i] = 1;
+    }
+}
+
+std::vector<TileRect> UiTiles::finish() {
+  std::vector<std::uint8_t> dirty(hash_.size(), 0);
+  for (std::size_t i = 0; i < hash_.size(); ++i)
+    dirty[i] = invalid_ || hash_[i] != last_hash_[i] || used_[i] != last_used_[i];
+  invalid_ = false;
+  last_hash_ = hash_;
+  last_used_ = used_;
+
+  // Runs of changed tiles along each row, then runs of the same span merged down the rows.
+  struct Span {
+    int c0, c1, r0, r1;
+  };
+  std::vector<Span> open, done;
+  for (int r = 0; r < rows_; ++r) {
+    std::vector<Span> row;
+    for (int c = 0; c < columns_;) {
+      if (!dirty[static_cast<std::size_t>(r * columns_ + c)]) {
+        ++c;
+        continue;
+      }
+      int e = c;
+      while (e + 1 < columns_ && dirty[static_cast<std::size_t>(r * columns_ + e + 1)]) ++e;
+      row.push_back({c, e, r, r});
+      c = e + 1;
+    }
+    std::vector<Span> next;
+    for (Span s : row) {
+      auto it = std::find_if(open.begin(), open.end(), [&](const Span& o) { return o.c0 == s.c0 && o.c1 == s.c1; });
+      if (it != open.end()) {
+        s.r0 = it->r0;
+        open.erase(it);
+      }
+      next.push_back(s);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    open = std::move(next);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+
+  std::vector<TileRect> out;
+  out.reserve(done.size());
+  for (const Span& s : done) {
+    TileRect t{s.c0 * kTile, s.r0 * kTile, 0, 0};
+    t.w = std::min(width_, (s.c1 + 1) * kTile) - t.x;
+    t.h = std::min(height_, (s.r1 + 1) * kTile) - t.y;
+    out.push_back(t);
+  }
+  std::sort(out.begin(), out.end(), [](const TileRect& a, const TileRect& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  return out;
+}
+
+}  // namespace engine::render
