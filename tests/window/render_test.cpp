@@ -11,6 +11,7 @@
 #include "art/car.h"
 #include "engine/gen/image.h"
 #include "engine/gen/mesh.h"
+#include "engine/render/frame_compositor.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
@@ -40,6 +41,13 @@ std::optional<Picture> test_pictures(const std::string& name) {
       }
     return p;
   }
+  if (name == "dot") {
+    // Clear but for a white 8x8 square in the middle: a picture with a wide transparent margin.
+    Picture p{64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 0)};
+    for (int y = 28; y < 36; ++y)
+      for (int x = 28; x < 36; ++x) std::fill_n(&p.rgba[(static_cast<std::size_t>(y) * 64 + x) * 4], 4, 255);
+    return p;
+  }
   if (auto img = gen::image_by_name(name)) return Picture{img->width, img->height, img->rgba};
   return std::nullopt;
 }
@@ -56,6 +64,7 @@ void clear_to(float r, float g, float b) {
 TEST_F(GlTest, EveryShaderBuildsForDesktopAndPhones) {
   std::vector<ShaderSource> all = scene_shader_sources();
   for (auto& s : ui_shader_sources()) all.push_back(s);
+  for (auto& s : compositor_shader_sources()) all.push_back(s);
   ASSERT_FALSE(all.empty());
   for (const ShaderSource& s : all)
     for (GlslDialect d : {GlslDialect::desktop_330, GlslDialect::es_300}) {
@@ -575,6 +584,133 @@ TEST_F(GlTest, AForgottenPictureAtlasMakesRoomForTheNextScenesPictures) {
   ui.forget_pictures();
   EXPECT_EQ(frame(4, 4), 4) << "the next scene's pictures have it to themselves";
   EXPECT_EQ(frame(0, 1), 0) << "and the old ones are gone from it";
+}
+
+// The largest difference of a colour channel between two read-back frames.
+template <typename F>
+int max_difference(const F& a, const F& b) {
+  int most = 0;
+  for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+    if (i % 4 != 3) most = std::max(most, std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i])));
+  return most;
+}
+
+// The UI kept in its layer and laid over the window by the compositor looks as the UI drawn
+// straight over it, frame after frame; a still frame draws nothing again, a change only its tiles.
+TEST_F(GlTest, TheUiLayerLooksAsTheUiDrawnStraightAndRedrawsOnlyWhatChanged) {
+  UiRenderer ui;
+  ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
+  FrameCompositor compositor;
+  ASSERT_TRUE(compositor.init());
+  const int w = window_->pixel_width(), h = window_->pixel_height();
+  auto build = [&](float panel_x) {
+    ui.begin(w, h);
+    ui.panel({panel_x, 100, 200, 100}, {0, 0.8f, 0, 0.7f}, 24);
+    ui.picture({400, 100, 128, 128}, "quad4", PictureStyle{});
+    TextStyle t;
+    t.pixel_size = 40;
+    ui.text({100, 400, 400, 60}, "Citydrive 123", t);
+    ui.panel({90, 390, 300, 80}, {0.2f, 0.2f, 0.9f, 0.5f}, {0.9f, 0.2f, 0.2f, 0.4f}, 12, 6);  // over the text
+  };
+  auto straight = [&](float panel_x) {
+    clear_to(0.3f, 0.4f, 0.5f);
+    build(panel_x);
+    ui.end();
+    return read_frame();
+  };
+  auto layered = [&](float panel_x) {
+    build(panel_x);
+    ui.end_to_layer();
+    clear_to(0.3f, 0.4f, 0.5f);
+    compositor.compose(w, h, false, ui.layer_texture(), ui.layer_tiles());
+    return read_frame();
+  };
+  const Frame first = straight(100);
+  EXPECT_LE(max_difference(first, layered(100)), 3);
+  EXPECT_EQ(ui.layer_redrawn_pixels(), static_cast<long long>(w) * h) << "the first frame draws all of it";
+  EXPECT_LE(max_difference(first, layered(100)), 3);
+  EXPECT_EQ(ui.layer_redrawn_pixels(), 0) << "a still frame draws nothing again";
+  const Frame moved = straight(140);
+  EXPECT_LE(max_difference(moved, layered(140)), 3);
+  EXPECT_GT(ui.layer_redrawn_pixels(), 0);
+  EXPECT_LE(ui.layer_redrawn_pixels(), 15 * UiTiles::kTile * UiTiles::kTile) << "the panel's tiles, before and after";
+  ui.forget_pictures();
+  EXPECT_LE(max_difference(moved, layered(140)), 3) << "the pictures placed anew";
+  EXPECT_EQ(ui.layer_redrawn_pixels(), static_cast<long long>(w) * h) << "the atlas laid out anew: all drawn again";
+}
+
+// The reduced view's target stretched over every pixel of the window, the UI over it where it is.
+TEST_F(GlTest, TheStretchFillsTheWindowFromTheViewTargetWithTheUiOver) {
+  UiRenderer ui;
+  ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
+  FrameCompositor compositor;
+  ASSERT_TRUE(compositor.init());
+  const int w = window_->pixel_width(), h = window_->pixel_height();
+  compositor.bind_view_target(w / 2, h / 2);
+  EXPECT_EQ(compositor.view_width(), w / 2);
+  glClearColor(0.9f, 0.1f, 0.1f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, w / 4, h / 2);  // the view's left half blue
+  glClearColor(0.1f, 0.1f, 0.9f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  ui.begin(w, h);
+  ui.panel({static_cast<float>(w) - 300, 50, 200, 100}, {1, 1, 1, 1}, 0);
+  ui.panel({static_cast<float>(w) - 300, 250, 200, 100}, {1, 1, 1, 0.5f}, 0);
+  ui.end_to_layer();
+  clear_to(0, 1, 0);  // none of this green may show
+  compositor.compose(w, h, true, ui.layer_texture(), ui.layer_tiles());
+  const Frame f = read_frame();
+  struct Probe {
+    int x, y, r, g, b;
+    const char* what;
+  } probes[] = {
+      {10, h / 2, 26, 26, 230, "the view's left half"},
+      {w - 10, h - 10, 230, 26, 26, "the view's right half"},
+      {w / 2 - 10, 10, 26, 26, 230, "left of the middle, top"},
+      {w - 200, 100, 255, 255, 255, "the opaque panel"},
+      {w - 200, 300, 242, 140, 140, "the see-through panel over the red"},
+  };
+  for (const Probe& p : probes) {
+    const std::uint8_t* px = f.at(p.x, p.y);
+    EXPECT_NEAR(px[0], p.r, 4) << p.what;
+    EXPECT_NEAR(px[1], p.g, 4) << p.what;
+    EXPECT_NEAR(px[2], p.b, 4) << p.what;
+  }
+  int green = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) green += f.at(x, y)[1] > 200 && f.at(x, y)[0] < 100;
+  EXPECT_EQ(green, 0) << "every pixel written by the stretch";
+}
+
+// A picture's quad is cut to where it has ink: its clear margin touches no tile, and the ink is
+// where the whole picture would have put it.
+TEST_F(GlTest, APictureIsDrawnOnlyWhereItHasInk) {
+  UiRenderer ui;
+  ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
+  const int w = window_->pixel_width(), h = window_->pixel_height();
+  ui.begin(w, h);
+  ASSERT_TRUE(ui.picture({0, 0, 256, 256}, "dot", PictureStyle{}));  // ink at 112..144
+  ui.end_to_layer();
+  const UiTiles& t = ui.layer_tiles();
+  EXPECT_FALSE(t.used(0, 0)) << "the clear corner";
+  EXPECT_TRUE(t.used(1, 1));
+  EXPECT_TRUE(t.used(2, 2));
+  EXPECT_FALSE(t.used(3, 3));
+  clear_to(0, 0, 0);
+  ui.begin(w, h);
+  ui.picture({0, 0, 256, 256}, "dot", PictureStyle{});
+  PictureStyle clear;
+  clear.tint = {1, 1, 1, 0};
+  ui.picture({300, 0, 256, 256}, "quad4", clear);
+  EXPECT_EQ(ui.vertex_count(), 6u) << "one quad, cut to the ink; the clear tint draws nothing";
+  ui.end();
+  const Frame f = read_frame();
+  EXPECT_GT(brightness(f.at(128, 128)), 700);
+  EXPECT_GT(brightness(f.at(114, 114)), 700);
+  EXPECT_LT(brightness(f.at(106, 128)), 30);
+  EXPECT_LT(brightness(f.at(20, 20)), 30);
 }
 
 TEST_F(GlTest, TextWrapsToItsBoxAndMeasuresPerSize) {
