@@ -125,7 +125,7 @@ void FrameCompositor::compose(int width, int height, bool stretch, GLuint ui_lay
   layered_.clear();
   const bool have_tiles = ui_layer && tiles.width() == width && tiles.height() == height;
   const int columns = have_tiles ? tiles.columns() : 1, rows = have_tiles ? tiles.rows() : 1;
-  const int tile = have_tiles ? UiTiles::kTile : std::max(width, height);
+  const int tile = have_tiles ? tiles.tile() : std::max(width, height);
   for (int r = 0; r < rows; ++r) {
     const auto top = static_cast<float>(r * tile), bottom = static_cast<float>(std::min(height, (r + 1) * tile));
     for (int c = 0; c < columns;) {

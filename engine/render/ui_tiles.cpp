@@ -32,8 +32,8 @@ std::uint64_t hash_words(const void* data, std::size_t bytes) {
 void UiTiles::reset(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  columns_ = (width_ + kTile - 1) / kTile;
-  rows_ = (height_ + kTile - 1) / kTile;
+  columns_ = (width_ + tile_ - 1) / tile_;
+  rows_ = (height_ + tile_ - 1) / tile_;
   const auto n = static_cast<std::size_t>(columns_ * rows_);
   hash_.assign(n, kSeed);
   last_hash_.assign(n, kSeed);
@@ -48,10 +48,10 @@ void UiTiles::begin() {
 }
 
 void UiTiles::tiles_of(float x0, float y0, float x1, float y1, int& c0, int& r0, int& c1, int& r1) const {
-  auto tile = [](float v, int count) {
+  auto tile = [this](float v, int count) {
     // NaN and far-off coordinates land on the edge tiles; a box wholly outside is skipped by add().
     if (!(v > 0)) return 0;
-    return std::min(count - 1, static_cast<int>(v) / kTile);
+    return std::min(count - 1, static_cast<int>(v) / tile_);
   };
   c0 = tile(x0 - 1, columns_);
   c1 = tile(x1 + 1, columns_);
@@ -114,9 +114,9 @@ std::vector<TileRect> UiTiles::finish() {
   std::vector<TileRect> out;
   out.reserve(done.size());
   for (const Span& s : done) {
-    TileRect t{s.c0 * kTile, s.r0 * kTile, 0, 0};
-    t.w = std::min(width_, (s.c1 + 1) * kTile) - t.x;
-    t.h = std::min(height_, (s.r1 + 1) * kTile) - t.y;
+    TileRect t{s.c0 * tile_, s.r0 * tile_, 0, 0};
+    t.w = std::min(width_, (s.c1 + 1) * tile_) - t.x;
+    t.h = std::min(height_, (s.r1 + 1) * tile_) - t.y;
     out.push_back(t);
   }
   std::sort(out.begin(), out.end(), [](const TileRect& a, const TileRect& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });

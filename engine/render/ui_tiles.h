@@ -16,7 +16,10 @@ struct TileRect {
 
 class UiTiles {
  public:
-  static constexpr int kTile = 64;
+  // Tiles of `tile` pixels a side: smaller ones fit the UI's shapes closer (fewer pixels laid
+  // over the view), larger ones cost fewer hashes a triangle.
+  explicit UiTiles(int tile = 32) : tile_(tile < 8 ? 8 : tile) {}
+  int tile() const { return tile_; }
 
   // A new window size, or a forced redraw (the atlases were laid out anew): every tile counts as
   // changed at the next finish().
@@ -40,6 +43,7 @@ class UiTiles {
   void tiles_of(float x0, float y0, float x1, float y1, int& c0, int& r0, int& c1, int& r1) const;
 
  private:
+  int tile_;
   int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
   bool invalid_ = true;
   std::vector<std::uint64_t> hash_, last_hash_;

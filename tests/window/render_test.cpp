@@ -633,7 +633,9 @@ TEST_F(GlTest, TheUiLayerLooksAsTheUiDrawnStraightAndRedrawsOnlyWhatChanged) {
   const Frame moved = straight(140);
   EXPECT_LE(max_difference(moved, layered(140)), 3);
   EXPECT_GT(ui.layer_redrawn_pixels(), 0);
-  EXPECT_LE(ui.layer_redrawn_pixels(), 15 * UiTiles::kTile * UiTiles::kTile) << "the panel's tiles, before and after";
+  const int tile = ui.layer_tiles().tile();
+  const long long panel_tiles = ((340 + 2 * tile) / tile) * ((100 + 2 * tile) / tile);  // its box, moved, and a tile each side
+  EXPECT_LE(ui.layer_redrawn_pixels(), panel_tiles * tile * tile) << "the panel's tiles, before and after";
   ui.forget_pictures();
   EXPECT_LE(max_difference(moved, layered(140)), 3) << "the pictures placed anew";
   EXPECT_EQ(ui.layer_redrawn_pixels(), static_cast<long long>(w) * h) << "the atlas laid out anew: all drawn again";
@@ -694,10 +696,10 @@ TEST_F(GlTest, APictureIsDrawnOnlyWhereItHasInk) {
   ASSERT_TRUE(ui.picture({0, 0, 256, 256}, "dot", PictureStyle{}));  // ink at 112..144
   ui.end_to_layer();
   const UiTiles& t = ui.layer_tiles();
+  const int k = t.tile();
   EXPECT_FALSE(t.used(0, 0)) << "the clear corner";
-  EXPECT_TRUE(t.used(1, 1));
-  EXPECT_TRUE(t.used(2, 2));
-  EXPECT_FALSE(t.used(3, 3));
+  EXPECT_TRUE(t.used(128 / k, 128 / k)) << "the ink";
+  EXPECT_FALSE(t.used(250 / k, 250 / k)) << "the far corner, inside the picture's box";
   clear_to(0, 0, 0);
   ui.begin(w, h);
   ui.picture({0, 0, 256, 256}, "dot", PictureStyle{});

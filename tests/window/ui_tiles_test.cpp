@@ -28,7 +28,7 @@ const Tri kB{140, 70, 180, 110, 2};  // inside tile (2, 1)
 const Tri kWide{70, 10, 240, 50, 3};  // tiles (1..3, 0)
 
 TEST(UiTiles, TheFirstFrameDrawsEverythingAndAStillOneNothing) {
-  UiTiles t;
+  UiTiles t(64);
   t.reset(kW, kH);
   EXPECT_EQ(frame(t, {kA, kB}), (std::vector<TileRect>{{0, 0, kW, kH}}));
   EXPECT_TRUE(frame(t, {kA, kB}).empty());
@@ -58,7 +58,7 @@ TEST(UiTiles, OnlyTheTilesAChangeTouchesAreDrawnAgain) {
        {{0, 0, 128, 128}}},
   };
   for (const Case& c : cases) {
-    UiTiles t;
+    UiTiles t(64);
     t.reset(kW, kH);
     frame(t, c.before);
     EXPECT_EQ(frame(t, c.after), c.changed) << c.what;
@@ -66,7 +66,7 @@ TEST(UiTiles, OnlyTheTilesAChangeTouchesAreDrawnAgain) {
 }
 
 TEST(UiTiles, ANewSizeOrAForcedRedrawDrawsEverything) {
-  UiTiles t;
+  UiTiles t(64);
   t.reset(kW, kH);
   frame(t, {kA});
   t.invalidate();
@@ -78,7 +78,7 @@ TEST(UiTiles, ANewSizeOrAForcedRedrawDrawsEverything) {
 }
 
 TEST(UiTiles, BoxesOffTheWindowTouchNoTileAndEdgesGetAPixelToSpare) {
-  UiTiles t;
+  UiTiles t(64);
   t.reset(kW, kH);
   frame(t, {{-50, -50, -10, -10, 1}, {300, 10, 400, 20, 2}});
   for (int r = 0; r < t.rows(); ++r)
