@@ -18,7 +18,7 @@ class UiTiles {
  public:
   // Tiles of `tile` pixels a side: smaller ones fit the UI's shapes closer (fewer pixels laid
   // over the view), larger ones cost fewer hashes a triangle.
-  explicit UiTiles(int tile = 32) : tile_(tile < 8 ? 8 : tile) {}
+  explicit UiTiles(int tile = 64) : tile_(tile < 8 ? 8 : tile) {}
   int tile() const { return tile_; }
 
   // A new window size, or a forced redraw (the atlases were laid out anew): every tile counts as
