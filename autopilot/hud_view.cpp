@@ -114,6 +114,16 @@ void nearest_in(engine::GameObject& o, std::string_view tag, engine::Vec3 from, 
     if (child) nearest_in(*child, tag, from, best, best_d);
 }
 
+bool is_stop_tag(std::string_view tag) { return tag == "stop" || tag == "stop1" || tag == "stop2"; }
+
+void stops_in(engine::GameObject& o, std::vector<engine::Ref<engine::GameObject>>& out) {
+  if (!o.active_self()) return;
+  if (is_stop_tag(o.tag()))
+    if (auto* box = o.get<engine::BoxCollider>(); box && box->enabled()) out.push_back(&o);
+  for (engine::GameObject* child : o.children())
+    if (child) stops_in(*child, out);
+}
+
 void props_in(engine::GameObject& o, std::string_view tag, std::vector<engine::Ref<engine::GameObject>>& take,
               std::vector<engine::Ref<engine::GameObject>>& avoid) {
   if (!o.active_self()) return;
@@ -137,6 +147,33 @@ void props_on_show(engine::World& world, std::string_view tag, std::vector<engin
   avoid.clear();
   for (engine::GameObject* root : world.roots())
     if (root) props_in(*root, tag, take, avoid);
+}
+
+std::vector<engine::Ref<engine::GameObject>> stops_on_show(engine::World& world) {
+  std::vector<engine::Ref<engine::GameObject>> out;
+  for (engine::GameObject* root : world.roots())
+    if (root) stops_in(*root, out);
+  return out;
+}
+
+std::optional<float> stop_ahead(const std::vector<engine::Ref<engine::GameObject>>& stops, const CarState& car,
+                                float reach) {
+  constexpr float off_line = 3;  // m to either side of the car's line that is still its way
+  const engine::Vec3 ahead = engine::Vec3{car.forward.x, 0, car.forward.z}.normalized();
+  std::optional<float> nearest;
+  for (const engine::Ref<engine::GameObject>& s : stops) {
+    const engine::GameObject* stop = s.get();
+    if (!stop || !stop->active_in_hierarchy()) continue;
+    const auto* box = stop->get<engine::BoxCollider>();
+    if (!box || !box->enabled()) continue;
+    engine::Vec3 d = stop->position() - car.position;
+    d.y = 0;
+    const float along = engine::dot(d, ahead);
+    const float across = (d - ahead * along).length();
+    if (along < -1 || along > reach || across > off_line) continue;
+    if (!nearest || along < *nearest) nearest = along;
+  }
+  return nearest;
 }
 
 engine::GameObject* nearest_tagged(engine::World& world, std::string_view tag, engine::Vec3 from) {

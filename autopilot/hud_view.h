@@ -3,6 +3,7 @@
 // heading and the dial's speed), the walker and the way its camera looks, the minimap's target
 // and police markers (or, without a map, the guidance arrow's target), the stop prompt of the
 // driving lesson, the cars on the road around it and the things of a colour (a tag) in view.
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,13 @@ bool is_gate(const engine::GameObject& target);
 std::vector<engine::Vec3> police_on_map(engine::World& world);
 // Whether the stop prompt is up.
 bool stop_prompt_shown(engine::World& world);
+// The stops the driving lesson marks on the road (a STOP sign and its line; the zones tagged
+// "stop", "stop1", "stop2") still to be stopped at: once stopped at, a stop's zone is switched off.
+std::vector<engine::Ref<engine::GameObject>> stops_on_show(engine::World& world);
+// Metres ahead to the nearest of `stops` that lies on the car's way (before its nose, close to its
+// line); none when there is no such stop within `reach`.
+std::optional<float> stop_ahead(const std::vector<engine::Ref<engine::GameObject>>& stops, const CarState& car,
+                                float reach);
 // The other cars on the road (every car but `mine`).
 std::vector<vehicle::RoadUser> cars_around(engine::World& world, const engine::GameObject* mine);
 // The nearest shown object with this tag; null when none.

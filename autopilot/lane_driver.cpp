@@ -44,6 +44,13 @@ float race_speed(const roads::RoadNetwork& net, const roads::Route& r, float pro
   return v;
 }
 
+// The speed from which the car stands still `metres` on, braking at `braking` m/s^2; a crawl for
+// the last metres, so that it reaches the stop rather than standing short of it.
+float stopping_kmh(float metres, float braking) {
+  if (metres <= 0.5f) return 0;
+  return std::max(5.0f, std::sqrt(2 * braking * (metres - 0.5f)) * kmh_per_ms);
+}
+
 }  // namespace
 
 float heading_error(Vec3 a, Vec3 b) {
@@ -156,6 +163,7 @@ engine::DriveInput LaneDriver::step(const CarState& car, const std::vector<vehic
       planner_.reset();
     } else {
       joined_ = true;
+      if (stop_in_) plan.speed = std::min(plan.speed, stopping_kmh(*stop_in_, settings_.braking));
       in = pedals(car, plan.aim, plan.speed);
       // Held at a light or behind a car: a wait, not being stuck.
       if (plan.waiting != vehicle::RoadPlan::Wait::none) stuck_for_ = 0;

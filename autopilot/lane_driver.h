@@ -57,6 +57,8 @@ class LaneDriver {
   void clear_goal();
   // Brakes to a standstill and stays there while set (a stop zone's prompt).
   void hold(bool on) { hold_ = on; }
+  // A stop this many metres ahead (a STOP line): slows so as to stand still on it; none to drive on.
+  void stop_in(std::optional<float> metres) { stop_in_ = metres; }
 
   engine::DriveInput step(const CarState& car, const std::vector<vehicle::RoadUser>& others, double seconds,
                           float dt);
@@ -80,6 +82,7 @@ class LaneDriver {
   std::optional<engine::Vec3> goal_;
   bool direct_ = false;
   bool hold_ = false;
+  std::optional<float> stop_in_;
   bool needs_route_ = false;
   bool arrived_ = false;
   bool joined_ = false;  // has been on its route since it was planned

@@ -24,6 +24,7 @@ constexpr float stop_hold_max = 6;      // s stood at a stop prompt that does no
 constexpr float evade_repick = 5;       // s between choices of where to flee
 constexpr float ram_car_reach = 45;     // m: a car farther off than this is waited for
 constexpr float race_braking = 6;       // m/s^2 planned into corners when racing
+constexpr float stop_reach = 80;        // m ahead that a STOP line is slowed for
 
 }  // namespace
 
@@ -109,12 +110,15 @@ engine::DriveInput Pilot::drive_to(engine::World& world, engine::GameObject& car
   if (goal) driver_->head_for(*goal, direct);
   else driver_->clear_goal();
   const CarState state = car_state(car);
-  driver_->hold((mode_ == Mode::follow || mode_ == Mode::rush) && hold_for_stop(world, state.forward_kmh, dt));
+  const bool keeps_stops = mode_ == Mode::follow || mode_ == Mode::rush;
+  driver_->hold(keeps_stops && hold_for_stop(world, state.forward_kmh, dt));
   others_in_ -= dt;
   if (others_in_ <= 0) {
     others_ = cars_around(world, &car);
+    if (keeps_stops) stops_ = stops_on_show(world);
     others_in_ = look_every;
   }
+  driver_->stop_in(keeps_stops ? stop_ahead(stops_, state, stop_reach) : std::nullopt);
   return driver_->step(state, others_, world.time().scaled, dt);
 }
 

@@ -83,6 +83,8 @@ class Pilot {
   engine::Ref<engine::GameObject> prey_;  // the thing rammed, followed every step
   std::vector<vehicle::RoadUser> others_;
   float others_in_ = 0;
+  // The driving lesson's stops still to be stood at, looked for with the cars around.
+  std::vector<engine::Ref<engine::GameObject>> stops_;
   // The stop prompt: held since, and served (it asked and the car stood) until it goes.
   float stopped_for_ = 0;
   bool stop_served_ = false;
