@@ -586,6 +586,7 @@ ColliderId add_collider(PhysicsWorld::Impl& w, BodyId owner, std::unique_ptr<Col
     w.world->addCollisionObject(ref.object.get(), as_filter(ref.layer), as_filter(ref.mask));
     ref.object->forceActivationState(ISLAND_SLEEPING);
     ref.in_world = true;
+    ++w.statics_revision;
     btVector3 lo, hi;
     ref.object->getCollisionShape()->getAabb(ref.object->getWorldTransform(), lo, hi);
     w.wake_around(lo, hi);
@@ -606,6 +607,7 @@ void set_static_in_world(PhysicsWorld::Impl& w, Collider& c, bool in) {
     w.world->removeCollisionObject(c.object.get());
   }
   c.in_world = in;
+  ++w.statics_revision;
   w.wake_around(lo, hi);
 }
 

@@ -212,6 +212,24 @@ struct PhysicsWorld::Impl {
   };
   std::optional<RayResult> cast_ray(const btVector3& from, const btVector3& to,
                                     const RayFilter& filter) const;
+  // The closest accepted hit among these candidates; of equal hits the collider with the lowest
+  // slot, so the answer does not hang on the order the candidates were found in.
+  std::optional<RayResult> closest_hit(const btVector3& from, const btVector3& to, const RayFilter& filter,
+                                       const std::vector<const btCollisionObject*>& objects) const;
+
+  // A wheel's ray looks at the static colliders of its neighbourhood, gathered from the broadphase
+  // once and again only when a ray leaves the gathered box or a static collider came or went, and
+  // at every body; the candidates are those whose broadphase box meets the ray's, as the
+  // broadphase itself would answer, so the hit is the same.
+  struct NearStatics {
+    btVector3 lo{1, 1, 1}, hi{0, 0, 0};  // empty until gathered
+    std::uint64_t revision = 0;
+    std::vector<const btCollisionObject*> objects;
+    std::vector<const btCollisionObject*> candidates;  // scratch of the last ray
+  };
+  std::optional<RayResult> cast_short_ray(const btVector3& from, const btVector3& to, const RayFilter& filter,
+                                          NearStatics& near) const;
+  std::uint64_t statics_revision = 1;  // moves whenever a static collider enters or leaves the world
 
   // events.cpp
   void take_pre_step();

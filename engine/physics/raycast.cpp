@@ -1,6 +1,7 @@
-// Ray casts for queries and wheels. Bullet finds the candidates in its broadphase; the shapes are
-// then hit analytically, because Bullet's GJK ray test drifts by centimetres on large boxes (a road
-// tile of a kilometre), which makes wheels float and bounce.
+// Ray casts for queries and wheels. Bullet finds the candidates in its broadphase (a wheel among the
+// static colliders it gathered round itself, and the bodies); the shapes are then hit analytically,
+// because Bullet's GJK ray test drifts by centimetres on large boxes (a road tile of a kilometre),
+// which makes wheels float and bounce.
 #include "engine/physics/physics_world_impl.h"
 
 #include <algorithm>
@@ -117,19 +118,23 @@ struct Candidates final : btBroadphaseRayCallback {
 std::optional<PhysicsWorld::Impl::RayResult> PhysicsWorld::Impl::cast_ray(const btVector3& from, const btVector3& to,
                                                             const RayFilter& filter) const {
   btVector3 d = to - from;
-  std::vector<const btCollisionObject*> objects;
   if (d.length2() < short_ray_m * short_ray_m) {
     BoxCandidates candidates;
     btVector3 lo = from, hi = from;
     lo.setMin(to);
     hi.setMax(to);
     broadphase->aabbTest(lo, hi, candidates);
-    objects.swap(candidates.objects);
-  } else {
-    Candidates candidates(from, to);
-    broadphase->rayTest(from, to, candidates);
-    objects.swap(candidates.objects);
+    return closest_hit(from, to, filter, candidates.objects);
   }
+  Candidates candidates(from, to);
+  broadphase->rayTest(from, to, candidates);
+  return closest_hit(from, to, filter, candidates.objects);
+}
+
+std::optional<PhysicsWorld::Impl::RayResult> PhysicsWorld::Impl::closest_hit(
+    const btVector3& from, const btVector3& to, const RayFilter& filter,
+    const std::vector<const btCollisionObject*>& objects) const {
+  btVector3 d = to - from;
   std::optional<RayResult> best;
 
   auto try_shape = [&](const btCollisionObject* object, const Collider& c, const btTransform& t) {
@@ -143,7 +148,8 @@ std::optional<PhysicsWorld::Impl::RayResult> PhysicsWorld::Impl::cast_ray(const 
                    ? ray_box(o_local, d_local, to_bt(c.size * 0.5f), t_hit, n_local)
                    : ray_capsule(o_local, d_local, c.size.y * 0.5f - c.size.x * 0.5f, c.size.x * 0.5f, t_hit,
                                  n_local);
-    if (!hit || (best && t_hit >= best->fraction)) return;
+    if (!hit) return;
+    if (best && (t_hit > best->fraction || (t_hit == best->fraction && c.id.value >= best->collider.value))) return;
     best = RayResult{c.id, object, t_hit, from + d * t_hit, (t.getBasis() * n_local).normalized()};
   };
 
@@ -167,6 +173,55 @@ std::optional<PhysicsWorld::Impl::RayResult> PhysicsWorld::Impl::cast_ray(const 
     }
   }
   return best;
+}
+
+namespace {
+
+// How far round a wheel's ray its static neighbourhood reaches: a car at speed gathers again
+// about once a second, a parked one never.
+constexpr float near_margin_m = 8;
+
+// The box the broadphase keeps for an object: the one its own queries test.
+const btDbvtVolume& broadphase_box(const btCollisionObject& object) {
+  return static_cast<const btDbvtProxy*>(object.getBroadphaseHandle())->leaf->volume;
+}
+
+bool contains(const PhysicsWorld::Impl::NearStatics& near, const btVector3& lo, const btVector3& hi) {
+  return near.lo.x() <= lo.x() && near.lo.y() <= lo.y() && near.lo.z() <= lo.z() && hi.x() <= near.hi.x() &&
+         hi.y() <= near.hi.y() && hi.z() <= near.hi.z();
+}
+
+}  // namespace
+
+std::optional<PhysicsWorld::Impl::RayResult> PhysicsWorld::Impl::cast_short_ray(const btVector3& from,
+                                                                                  const btVector3& to,
+                                                                                  const RayFilter& filter,
+                                                                                  NearStatics& near) const {
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  if (near.revision != statics_revision || !contains(near, lo, hi)) {
+    const btVector3 margin(near_margin_m, near_margin_m, near_margin_m);
+    near.lo = lo - margin;
+    near.hi = hi + margin;
+    near.revision = statics_revision;
+    BoxCandidates found;
+    broadphase->aabbTest(near.lo, near.hi, found);
+    near.objects.clear();
+    for (const btCollisionObject* object : found.objects)
+      if (static_cast<ObjectKind>(object->getUserIndex2()) == ObjectKind::static_collider)
+        near.objects.push_back(object);
+  }
+  const btDbvtVolume ray_bounds = btDbvtVolume::FromMM(lo, hi);
+  near.candidates.clear();
+  for (const btCollisionObject* object : near.objects)
+    if (Intersect(broadphase_box(*object), ray_bounds)) near.candidates.push_back(object);
+  for (std::size_t slot = 0; slot < bodies.size(); ++slot) {
+    const Body* b = bodies[slot];
+    if (!b || !b->in_world || b->children.empty()) continue;
+    if (Intersect(broadphase_box(*b->rigid), ray_bounds)) near.candidates.push_back(b->rigid.get());
+  }
+  return closest_hit(from, to, filter, near.candidates);
 }
 
 }  // namespace engine::physics

@@ -35,7 +35,8 @@ const char* unusable(const VehicleTuning& t) {
 }
 
 // Wheels see every solid collider that the chassis would touch except the chassis itself. Triggers
-// are not in Bullet's world, so a zone on the road never lifts a wheel.
+// are not in Bullet's world, so a zone on the road never lifts a wheel. Each car keeps the static
+// colliders round it (Impl::NearStatics), so its four rays a step do not walk the city's tree.
 class WheelRaycaster final : public btVehicleRaycaster {
  public:
   WheelRaycaster(const PhysicsWorld::Impl& world, const Body& chassis) : world_(world), chassis_(chassis) {}
@@ -49,7 +50,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
       }
       const Body& chassis;
     } filter(chassis_);
-    auto hit = world_.cast_ray(from, to, filter);
+    auto hit = world_.cast_short_ray(from, to, filter, near_);
     if (!hit) return nullptr;
     result.m_hitPointInWorld = hit->point;
     result.m_hitNormalInWorld = hit->normal;
@@ -61,6 +62,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
  private:
   const PhysicsWorld::Impl& world_;
   const Body& chassis_;
+  PhysicsWorld::Impl::NearStatics near_;
 };
 
 btRaycastVehicle::btVehicleTuning bullet_tuning(const VehicleTuning& t) {

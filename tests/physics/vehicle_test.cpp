@@ -250,5 +250,78 @@ TEST(Vehicle, WheelsDriveThroughTriggersAndTheChassisReportsThem) {
   EXPECT_GT(t.pose().position.z, 60.0f);
 }
 
+// The wheels see what comes and goes under them: a plate slid under a parked car lifts it, and
+// taking the plate away, however that is done, lets it down again.
+TEST(Vehicle, WheelsSeePlatesThatComeAndGo) {
+  constexpr float plate_top = 0.15f;
+  struct Case {
+    const char* name;
+    bool on_body;  // a kinematic body's box, else a static collider
+    enum class Away { remove, disable, move } away;
+  };
+  for (Case c : {Case{"static, removed", false, Case::Away::remove},
+                 Case{"static, disabled", false, Case::Away::disable},
+                 Case{"kinematic body, moved off", true, Case::Away::move},
+                 Case{"kinematic body, destroyed", true, Case::Away::remove}}) {
+    SCOPED_TRACE(c.name);
+    Track t;
+    const float resting = t.pose().position.y;
+    BoxDesc plate;
+    plate.size = {6, plate_top, 8};
+    BodyId body;
+    ColliderId box;
+    if (c.on_body) {
+      BodyDesc d;
+      d.mass = 0;
+      d.kinematic = true;
+      d.pose.position = {0, plate_top / 2, 0};
+      body = t.world.create_body(d);
+      box = t.world.add_box(body, plate);
+    } else {
+      plate.centre = {0, plate_top / 2, 0};
+      box = t.world.add_box(no_body, plate);
+    }
+    t.settle();
+    EXPECT_NEAR(t.pose().position.y, resting + plate_top, 0.03f);
+    switch (c.away) {
+      case Case::Away::remove:
+        if (c.on_body) t.world.destroy_body(body);
+        else t.world.remove_collider(box);
+        break;
+      case Case::Away::disable: t.world.set_collider_enabled(box, false); break;
+      case Case::Away::move: t.world.set_kinematic_target(body, {{40, plate_top / 2, 0}, {}}); break;
+    }
+    t.settle();
+    EXPECT_NEAR(t.pose().position.y, resting, 0.03f);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(t.world.wheel_on_ground(t.car.vehicle, i)) << "wheel " << i;
+  }
+}
+
+// A road of many short tiles: the car keeps finding the next one under its wheels as it drives on,
+// far past where it started.
+TEST(Vehicle, DrivesOnAcrossARoadOfTiles) {
+  PhysicsWorld world;
+  constexpr float tile = 10;
+  for (int i = 0; i < 60; ++i) {
+    BoxDesc b;
+    b.centre = {0, -0.5f, -20 + tile * (static_cast<float>(i) + 0.5f)};
+    b.size = {8, 1, tile};
+    world.add_box(no_body, b);
+  }
+  Car car = add_car(world, {{0, 0.1f, 0}, {}});
+  world.set_max_speed_kmh(car.vehicle, 80);
+  world.set_controls(car.vehicle, 1, 0, 0, false);
+  float lowest = 1e9f;
+  for (int s = 0; s < 14 * steps_per_second; ++s) {
+    world.step(step_s);
+    lowest = std::min(lowest, world.get_pose(car.body).position.y);
+  }
+  const Pose p = world.get_pose(car.body);
+  EXPECT_GT(p.position.z, 200.0f);
+  EXPECT_GT(lowest, -0.2f);
+  EXPECT_NEAR(p.position.y, 0.0f, 0.15f);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(world.wheel_on_ground(car.vehicle, i)) << "wheel " << i;
+}
+
 }  // namespace
 }  // namespace engine::physics
