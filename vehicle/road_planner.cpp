@@ -115,11 +115,16 @@ RoadPlan RoadPlanner::plan(Vec3 position, Vec3 forward, float speed_ms, double s
     }
   }
 
-  // The car ahead in its path: keep the gap, more of it at speed, and stop short of it.
+  // The car ahead in its path: keep the gap, more of it at speed, and stop short of it. The route
+  // is no shorter than the straight line, so a car farther from here than the look down the road
+  // and a lane's half width cannot be in it (a metre more for rounding).
+  const Vec3 here = route_.point_at(progress_);
+  constexpr float ahead_watch = 60;
   for (const RoadUser& o : others) {
-    float d = route_.project(o.position, progress_, 60);
+    if ((o.position - here).length() > ahead_watch + lane_half_width + 1) continue;
+    float d = route_.project(o.position, progress_, ahead_watch);
     float ahead = d - progress_;
-    if (ahead <= 0.5f || ahead > 60) continue;
+    if (ahead <= 0.5f || ahead > ahead_watch) continue;
     if ((route_.point_at(d) - o.position).length() > lane_half_width) continue;
     Vec3 dir = flat(route_.point_at(d + 1) - route_.point_at(d)).normalized();
     float their_speed = std::max(0.0f, engine::dot(flat(o.velocity), dir));
