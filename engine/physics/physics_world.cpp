@@ -135,6 +135,23 @@ bool PhysicsWorld::Impl::effectively_enabled(const Collider& c) const {
   return c.enabled && (!c.owner.valid() || bodies[c.owner.value]->enabled);
 }
 
+// Bullet's broadphase grows its tree of static colliders one insertion at a time and mends it a
+// little each step; a city loaded in one go makes a poor tree that every moving body's pair search
+// and every long ray walks. Once a batch of statics has come or gone and the world has stepped a
+// few times (Bullet moves them into its tree of still objects), the tree is built again whole.
+// A few boxes moving now and then leave it as it is.
+void PhysicsWorld::Impl::settle_static_tree() {
+  if (statics_revision != statics_seen) {
+    statics_seen = statics_revision;
+    steps_since_statics = 0;
+    return;
+  }
+  const std::uint64_t changed = statics_revision - tree_revision;
+  if (changed < rebuild_after_changes || ++steps_since_statics < 3) return;
+  broadphase->m_sets[1].optimizeTopDown(static_tree_leaf_groups);
+  tree_revision = statics_revision;
+}
+
 void PhysicsWorld::Impl::add_to_world(Body& b) {
   world->addRigidBody(b.rigid.get(), as_filter(b.layer), as_filter(b.mask));
   b.in_world = true;
@@ -721,6 +738,7 @@ void PhysicsWorld::step(float dt) {
   w.take_pre_step();
   // No substeps: the caller owns the fixed step. Drag is applied inside (DragWorld).
   w.world->stepSimulation(dt, 0);
+  w.settle_static_tree();
   w.gather_events();
 }
 

@@ -230,6 +230,13 @@ struct PhysicsWorld::Impl {
   std::optional<RayResult> cast_short_ray(const btVector3& from, const btVector3& to, const RayFilter& filter,
                                           NearStatics& near) const;
   std::uint64_t statics_revision = 1;  // moves whenever a static collider enters or leaves the world
+  // physics_world.cpp: the static tree rebuilt after a batch of changes.
+  static constexpr std::uint64_t rebuild_after_changes = 64;
+  // Below this many leaves Bullet joins a group bottom up, in the cube of its size: keep it small.
+  static constexpr int static_tree_leaf_groups = 8;
+  std::uint64_t statics_seen = 0, tree_revision = 1;
+  int steps_since_statics = 0;
+  void settle_static_tree();
 
   // events.cpp
   void take_pre_step();

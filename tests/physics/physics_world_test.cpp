@@ -378,6 +378,52 @@ TEST(PhysicsWorld, ReloadingALevelReusesItsSlots) {
   log::set_echo(true);
 }
 
+// A city's worth of static boxes, loaded at once and later half taken away: after the world has
+// stepped (and built its tree of still objects again) rays, bodies and wheels find each box that
+// is there and none that went.
+TEST(PhysicsWorld, ManyStaticBoxesAreFoundAfterTheyComeAndGo) {
+  PhysicsWorld w;
+  ColliderId ground = add_ground(w);
+  constexpr int side = 20;
+  constexpr float spacing = 3;
+  auto height = [](int i) { return 1 + static_cast<float>(i % 7) * 0.5f; };
+  auto at = [&](int i) { return Vec3{static_cast<float>(i % side) * spacing, 0, static_cast<float>(i / side) * spacing}; };
+  std::vector<ColliderId> pillars;
+  for (int i = 0; i < side * side; ++i) {
+    BoxDesc b;
+    b.centre = at(i) + Vec3{0, height(i) / 2, 0};
+    b.size = {1, height(i), 1};
+    pillars.push_back(w.add_box(no_body, b));
+  }
+  BodyId box = add_box_body(w, at(47) + Vec3{0, height(47) + 2, 0}, {0.5f, 0.5f, 0.5f});
+  for (int s = 0; s < 2 * steps_per_second; ++s) w.step(step_s);
+  EXPECT_NEAR(w.get_pose(box).position.y, height(47) + 0.25f, 0.05f);
+
+  auto check = [&](const char* when, auto present) {
+    SCOPED_TRACE(when);
+    for (int i = 0; i < side * side; ++i) {
+      auto down = w.raycast(at(i) + Vec3{0, 10, 0}, at(i) + Vec3{0, -1, 0}, all_layers, box);
+      ASSERT_TRUE(down.has_value()) << "pillar " << i;
+      EXPECT_EQ(down->collider, present(i) ? pillars[i] : ground) << "pillar " << i;
+    }
+    // A long ray along the first row meets its first standing pillar.
+    int first = 0;
+    while (first < side && !present(first)) ++first;
+    auto along = w.raycast({-5, 0.5f, 0}, {side * spacing, 0.5f, 0});
+    ASSERT_TRUE(along.has_value());
+    EXPECT_EQ(along->collider, pillars[first]);
+  };
+  check("all standing", [](int) { return true; });
+
+  for (int i = 0; i < side * side; i += 2) w.remove_collider(pillars[i]);
+  for (int s = 0; s < 10; ++s) w.step(step_s);
+  check("every other one gone", [](int i) { return i % 2 == 1; });
+  Car car = add_car(w, {at(0) + Vec3{0, 0.1f, -8}, {}});
+  for (int s = 0; s < steps_per_second; ++s) w.step(step_s);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(w.wheel_on_ground(car.vehicle, i)) << "wheel " << i;
+  EXPECT_NEAR(w.get_pose(car.body).position.y, 0.0f, 0.15f);
+}
+
 // A zone in a reused slot is walked in slot order with the others, so its pair goes on as a stay
 // while another zone's pair ends in the same step.
 TEST(PhysicsWorld, ZoneInAReusedSlotKeepsItsPair) {
