@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -262,14 +263,31 @@ void Car::on_physics() {
 
 void Car::on_late() { pose_wheels(); }
 
+engine::GameObject* Car::wheel(int i) {
+  engine::GameObject* w = wheels_[i].get();
+  if (w && w->parent() == &object() && w->name() == wheel_names[i]) return w;
+  w = object().child(wheel_names[i]);
+  wheels_[i] = w;
+  return w;
+}
+
 void Car::pose_wheels() {
   if (!drivable()) return;
   engine::physics::PhysicsWorld& w = *bodies();
+  // The car's own pose is found once for its four wheels; each wheel is then placed under it as
+  // GameObject::set_pose would place it.
+  const engine::GameObject::WorldPose at = object().world_pose();
+  const engine::Quat car_rotation = object().parent() ? at.rotation : std::as_const(object()).local().rotation;
+  const engine::Quat unturn = at.rotation.conjugate();
+  auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   for (int i = 0; i < 4; ++i) {
-    engine::GameObject* wheel = object().child(wheel_names[i]);
+    engine::GameObject* wheel = this->wheel(i);
     if (!wheel) continue;
     engine::physics::Pose p = w.wheel_pose(vehicle_, i);
-    wheel->set_pose(p.position, p.rotation);
+    const engine::Vec3 local = unturn.rotate(p.position - at.position);
+    engine::Transform& t = wheel->local();
+    t.position = {safe(local.x, at.scale.x), safe(local.y, at.scale.y), safe(local.z, at.scale.z)};
+    t.rotation = (car_rotation.conjugate() * p.rotation).normalized();
   }
 }
 

@@ -85,6 +85,7 @@ class Car : public engine::Component {
 
  private:
   void apply(const engine::DriveInput& input);
+  engine::GameObject* wheel(int i);  // the child "wheel<i>", kept once found
   void assist_slide(float dt);
   engine::physics::PhysicsWorld* bodies() const;
 
@@ -95,6 +96,7 @@ class Car : public engine::Component {
   float applied_max_kmh_ = -1;
   engine::DriveInput last_controls_;
   bool warned_light_ = false;
+  engine::Ref<engine::GameObject> wheels_[4];
 };
 
 // The first Car that takes the player's input, in load order; null when none does.

@@ -247,6 +247,41 @@ TEST_F(CarTest, WheelsAreDrawnWhereThePhysicsPutsThem) {
   EXPECT_EQ(wheels, 4);
 }
 
+// Wheels follow the physics wherever the car sits in the hierarchy, at speed and in a turn, and
+// a wheel made again after one was destroyed is the one posed.
+TEST_F(CarTest, WheelsFollowThePhysicsUnderATurnedParent) {
+  engine::GameObject* street = world.create_object("Street");
+  street->local().position = {3, 0, -2};
+  street->local().rotation = engine::Quat::euler_deg({0, 30, 0});
+  Car* c = car({0, 0.05f, 0}, 60);
+  c->object().set_parent(street);
+  auto& bodies = world.system<engine::PhysicsScene>().bodies();
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      engine::GameObject* w = c->object().child("wheel" + std::to_string(i));
+      ASSERT_TRUE(w);
+      engine::physics::Pose p = bodies.wheel_pose(c->vehicle(), i);
+      EXPECT_LT((w->position() - p.position).length(), 1e-3f);
+      engine::Quat q = w->rotation();
+      float same = std::abs(q.x * p.rotation.x + q.y * p.rotation.y + q.z * p.rotation.z + q.w * p.rotation.w);
+      EXPECT_GT(same, 0.9999f);
+    }
+  };
+  run(1);
+  check("at rest");
+  drive(1, 0.6f);
+  run(2);
+  ASSERT_GT(c->speed(), 20.0f);
+  check("turning at speed");
+  world.destroy(c->object().child("wheel2"));
+  run(0.1);
+  world.create_object("wheel2", &c->object());
+  run(0.1);
+  check("a wheel made again");
+}
+
 TEST_F(CarTest, RebuildsAfterItsObjectComesBack) {
   Car* c = car();
   c->set_enabled(false);
