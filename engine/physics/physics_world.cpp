@@ -734,6 +734,7 @@ void PhysicsWorld::step(float dt) {
     b->rigid->setWorldTransform(b->kinematic_target);
     b->has_kinematic_target = false;
   }
+  ++w.step_serial;
   w.vehicles_before_step(dt);
   w.take_pre_step();
   // No substeps: the caller owns the fixed step. Drag is applied inside (DragWorld).

@@ -225,11 +225,24 @@ struct PhysicsWorld::Impl {
     btVector3 lo{1, 1, 1}, hi{0, 0, 0};  // empty until gathered
     std::uint64_t revision = 0;
     std::vector<const btCollisionObject*> objects;
+    std::uint64_t gathered = 0;  // counts the gatherings
+    // The entries of body_boxes that meet the box, for the step and gathering named.
+    std::uint64_t bodies_step = 0, bodies_gathered = 0;
+    std::vector<std::size_t> bodies;
     std::vector<const btCollisionObject*> candidates;  // scratch of the last ray
   };
   std::optional<RayResult> cast_short_ray(const btVector3& from, const btVector3& to, const RayFilter& filter,
                                           NearStatics& near) const;
   std::uint64_t statics_revision = 1;  // moves whenever a static collider enters or leaves the world
+  // The broadphase boxes of the bodies with solid colliders, taken at a step's first wheel ray:
+  // they hold still while the vehicles act, so every wheel of the step tests the same list.
+  struct BodyBox {
+    btDbvtVolume box;
+    const btCollisionObject* object;
+  };
+  std::uint64_t step_serial = 0;
+  mutable std::uint64_t body_boxes_step = 0;
+  mutable std::vector<BodyBox> body_boxes;
   // physics_world.cpp: the static tree rebuilt after a batch of changes.
   static constexpr std::uint64_t rebuild_after_changes = 64;
   // Below this many leaves Bullet joins a group bottom up, in the cube of its size: keep it small.

@@ -205,6 +205,7 @@ std::optional<PhysicsWorld::Impl::RayResult> PhysicsWorld::Impl::cast_short_ray(
     near.lo = lo - margin;
     near.hi = hi + margin;
     near.revision = statics_revision;
+    ++near.gathered;
     BoxCandidates found;
     broadphase->aabbTest(near.lo, near.hi, found);
     near.objects.clear();
@@ -216,11 +217,25 @@ std::optional<PhysicsWorld::Impl::RayResult> PhysicsWorld::Impl::cast_short_ray(
   near.candidates.clear();
   for (const btCollisionObject* object : near.objects)
     if (Intersect(broadphase_box(*object), ray_bounds)) near.candidates.push_back(object);
-  for (std::size_t slot = 0; slot < bodies.size(); ++slot) {
-    const Body* b = bodies[slot];
-    if (!b || !b->in_world || b->children.empty()) continue;
-    if (Intersect(broadphase_box(*b->rigid), ray_bounds)) near.candidates.push_back(b->rigid.get());
+  if (body_boxes_step != step_serial) {
+    body_boxes_step = step_serial;
+    body_boxes.clear();
+    for (std::size_t slot = 0; slot < bodies.size(); ++slot) {
+      const Body* b = bodies[slot];
+      if (b && b->in_world && !b->children.empty()) body_boxes.push_back({broadphase_box(*b->rigid), b->rigid.get()});
+    }
   }
+  // The bodies in the gathered box, once a step for the car's four wheels.
+  if (near.bodies_step != step_serial || near.bodies_gathered != near.gathered) {
+    near.bodies_step = step_serial;
+    near.bodies_gathered = near.gathered;
+    const btDbvtVolume around = btDbvtVolume::FromMM(near.lo, near.hi);
+    near.bodies.clear();
+    for (std::size_t i = 0; i < body_boxes.size(); ++i)
+      if (Intersect(body_boxes[i].box, around)) near.bodies.push_back(i);
+  }
+  for (std::size_t i : near.bodies)
+    if (Intersect(body_boxes[i].box, ray_bounds)) near.candidates.push_back(body_boxes[i].object);
   return closest_hit(from, to, filter, near.candidates);
 }
 
