@@ -400,13 +400,16 @@ void Pedestrians::pose(Figure& f, Vec3 at, Vec3 heading, float stride) {
   Quat facing = heading.length() > 1e-3f ? engine::look_rotation(flat(heading).normalized()) : body->rotation();
   body->set_pose({at.x, at.y + bob, at.z}, facing);
   const float leg = 0.5f * s, arm = 0.42f * s;  // radians
-  auto swing_limb = [&](const char* name, float angle) {
-    if (engine::GameObject* limb = body->child(name)) limb->local().rotation = Quat::axis_angle({1, 0, 0}, angle);
-  };
-  swing_limb("LegL", leg);
-  swing_limb("LegR", -leg);
-  swing_limb("ArmL", -arm);
-  swing_limb("ArmR", arm);
+  static const char* const limb_names[4] = {"LegL", "LegR", "ArmL", "ArmR"};
+  const float angles[4] = {leg, -leg, -arm, arm};
+  for (int i = 0; i < 4; ++i) {
+    engine::GameObject* limb = f.limbs[i].get();
+    if (!limb || limb->parent() != body || limb->name() != limb_names[i]) {
+      limb = body->child(limb_names[i]);
+      f.limbs[i] = limb;
+    }
+    if (limb) limb->local().rotation = Quat::axis_angle({1, 0, 0}, angles[i]);
+  }
 }
 
 void Pedestrians::retire(Figure& f) {

@@ -55,6 +55,7 @@ class Pedestrians : public engine::Component {
 
   struct Figure {
     engine::Ref<engine::GameObject> body;
+    engine::Ref<engine::GameObject> limbs[4];  // LegL, LegR, ArmL, ArmR, kept once found
     bool walking = false;
     Pavement way;
     float along = 0;           // metres along the way

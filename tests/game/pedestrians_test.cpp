@@ -68,6 +68,45 @@ TEST_F(PedestriansTest, StepsAsideFromACarComingAlongThePavementAndWalksOn) {
   EXPECT_GT(f->along, along_before + 3) << "walking on";
 }
 
+// A walking figure swings its legs and arms against each other, a limb made again after one was
+// lost included.
+TEST_F(PedestriansTest, WalkingSwingsTheLimbsAgainstEachOther) {
+  ground(300);
+  auto net = fixture();
+  auto* people = world.create_object("People")->add<streets::Pedestrians>();
+  people->use_network(net);
+  people->people = 1;
+  people->focus = world.create_object("Focus");
+  people->radius = 0;
+  streets::Pedestrians::Figure* f = people->place(streets::pavement_of(*net, net->road_index("south"), 1, true), 10);
+  ASSERT_TRUE(f);
+  engine::GameObject* body = f->body.get();
+  auto swing = [&](const char* limb) {
+    engine::GameObject* o = body->child(limb);
+    return o ? o->local().rotation : engine::Quat{};
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    float widest = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      run(vehicle::test::frame_s);
+      const engine::Quat l = swing("LegL"), r = swing("LegR"), al = swing("ArmL"), ar = swing("ArmR");
+      EXPECT_NEAR(l.x, -r.x, 1e-5f);
+      EXPECT_NEAR(al.x, -ar.x, 1e-5f);
+      EXPECT_LE(l.x * al.x, 0.0f) << "the left leg swings against the left arm";
+      widest = std::max(widest, std::abs(l.x));
+    }
+    EXPECT_GT(widest, 0.1f) << "the legs swing";
+  };
+  check("as made");
+  engine::GameObject* old_leg = body->child("LegR");
+  ASSERT_TRUE(old_leg);
+  world.destroy(old_leg);
+  run(vehicle::test::frame_s);
+  world.create_object("LegR", body);
+  check("a leg made again");
+}
+
 TEST_F(PedestriansTest, ACarPassingInTheLaneBesideTheKerbIsNoThreat) {
   streets::Pedestrians* people = nullptr;
   streets::Pedestrians::Figure* f = nullptr;
