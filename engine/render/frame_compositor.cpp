@@ -65,9 +65,7 @@ std::vector<ShaderSource> compositor_shader_sources() {
 FrameCompositor::~FrameCompositor() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (view_fbo_) glDeleteFramebuffers(1, &view_fbo_);
-  if (view_color_) glDeleteTextures(1, &view_color_);
-  if (view_depth_) glDeleteRenderbuffers(1, &view_depth_);
+  view_.release();
   for (GLuint p : programs_)
     if (p) glDeleteProgram(p);
 }
@@ -91,30 +89,9 @@ bool FrameCompositor::init() {
 }
 
 void FrameCompositor::bind_view_target(int width, int height) {
-  if (width != view_width_ || height != view_height_ || !view_fbo_) {
-    if (!view_fbo_) glGenFramebuffers(1, &view_fbo_);
-    if (!view_color_) glGenTextures(1, &view_color_);
-    if (!view_depth_) glGenRenderbuffers(1, &view_depth_);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, view_color_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    // Linear, as the stretch by a blit was: the view's pixels blend into each other over the window's.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    glBindRenderbuffer(GL_RENDERBUFFER, view_depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, view_fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, view_color_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, view_depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("compositor: view target incomplete");
-    view_width_ = width;
-    view_height_ = height;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, view_fbo_);
+  // Linear, as the stretch by a blit was: the view's pixels blend into each other over the window's.
+  view_.ensure(width, height, GL_LINEAR, GL_DEPTH_COMPONENT24, "compositor: view");
+  glBindFramebuffer(GL_FRAMEBUFFER, view_.fbo);
   glViewport(0, 0, width, height);
 }
 
@@ -148,7 +125,7 @@ void FrameCompositor::compose(int width, int height, bool stretch, GLuint ui_lay
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, ui_layer);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, stretch ? view_color_ : 0);
+  glBindTexture(GL_TEXTURE_2D, stretch ? view_.color : 0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const std::size_t floats = plain_.size() + layered_.size();

@@ -29,8 +29,8 @@ class FrameCompositor {
   // Binds the reduced view's target (colour and depth, made or resized as needed) for the scene
   // renderer to draw into, with the viewport on all of it.
   void bind_view_target(int width, int height);
-  int view_width() const { return view_width_; }
-  int view_height() const { return view_height_; }
+  int view_width() const { return view_.width; }
+  int view_height() const { return view_.height; }
 
   // Into the bound framebuffer of `width` x `height`: with `stretch`, the view target over all of
   // it (no clear needed first), else it keeps what it holds; the UI layer over the tiles in use.
@@ -40,8 +40,7 @@ class FrameCompositor {
   enum Program { stretch_only, stretch_ui, ui_over, program_count };
   GLuint programs_[program_count] = {0, 0, 0};
   GLuint vao_ = 0, vbo_ = 0;
-  GLuint view_fbo_ = 0, view_color_ = 0, view_depth_ = 0;
-  int view_width_ = 0, view_height_ = 0;
+  RenderTarget view_;
   std::vector<float> plain_, layered_;  // quads in GL's pixels (rows from the bottom)
 };
 

@@ -24,6 +24,18 @@ struct ShaderSource {
   const char* fragment;
 };
 
+// A texture to draw into, with a depth buffer of `depth_format` (0: none), made again at a new
+// size. The texture clamps at its edges and filters with `filter`; the texture binding is kept.
+struct RenderTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+
+  // Makes the target this size if it is not; returns whether it was made anew (the target is
+  // then bound as the framebuffer). `what` names it in the log when the driver refuses it.
+  bool ensure(int w, int h, GLint filter, GLenum depth_format, const char* what);
+  void release();
+};
+
 struct FrameStats {
   int draw_calls = 0;
   long long triangles = 0;

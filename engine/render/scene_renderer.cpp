@@ -364,9 +364,7 @@ SceneRenderer::~SceneRenderer() {
   if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
   if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
-  if (reflection_fbo_) glDeleteFramebuffers(1, &reflection_fbo_);
-  if (reflection_texture_) glDeleteTextures(1, &reflection_texture_);
-  if (reflection_depth_) glDeleteRenderbuffers(1, &reflection_depth_);
+  reflection_.release();
   if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
   if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
   if (scaled_color_) glDeleteRenderbuffers(1, &scaled_color_);
@@ -926,26 +924,6 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   }
 }
 
-void SceneRenderer::ensure_reflection_target(int width, int height) {
-  if (reflection_width_ == width && reflection_height_ == height) return;
-  if (!reflection_fbo_) glGenFramebuffers(1, &reflection_fbo_);
-  if (!reflection_texture_) glGenTextures(1, &reflection_texture_);
-  if (!reflection_depth_) glGenRenderbuffers(1, &reflection_depth_);
-  glBindTexture(GL_TEXTURE_2D, reflection_texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindRenderbuffer(GL_RENDERBUFFER, reflection_depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, reflection_fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, reflection_texture_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, reflection_depth_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("renderer: reflection target incomplete");
-  reflection_width_ = width;
-  reflection_height_ = height;
-}
 
 // The scene mirrored about the nearest visible water's level, drawn small into its own target:
 // the opaque batches the camera sees (what the mirror shows lies mostly in view) and the sky.
@@ -1032,7 +1010,7 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
 
   int w = std::max(1, static_cast<int>(static_cast<float>(width) * settings_.mirror_scale));
   int h = std::max(1, static_cast<int>(static_cast<float>(height) * settings_.mirror_scale));
-  ensure_reflection_target(w, h);
+  reflection_.ensure(w, h, GL_LINEAR, GL_DEPTH_COMPONENT16, "renderer: reflection");
   Mat4 mirror = Mat4::reflection(point, normal);
   Mat4 mirrored_view = view * mirror;
   // The water plane in the mirrored camera's view space, keeping what is above the water.
@@ -1042,7 +1020,7 @@ bool SceneRenderer::render_reflection(const RenderScene& scene, const Mat4& view
   Mat4 clipped = Mat4::oblique_near(proj, plane) * mirrored_view;
   Vec3 mirrored_eye = mirror.transform_point(eye);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, reflection_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, reflection_.fbo);
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -1115,7 +1093,7 @@ void SceneRenderer::draw_water(const RenderScene& scene, const Mat4& view_proj, 
   glUniform1f(glGetUniformLocation(water_program_, "u_planar"), reflected_ ? 1.0f : 0.0f);
   glUniform2f(glGetUniformLocation(water_program_, "u_screen"), static_cast<float>(width), static_cast<float>(height));
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, reflected_ ? reflection_texture_ : white_texture_);
+  glBindTexture(GL_TEXTURE_2D, reflected_ ? reflection_.color : white_texture_);
   glActiveTexture(GL_TEXTURE0);
   glDisable(GL_CULL_FACE);  // seen from below too (a bridge's underside view)
   for (const Batch& b : batches_) {

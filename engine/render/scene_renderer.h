@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/render/gl_util.h"
 #include "engine/render/mat4.h"
 #include "engine/render/render_settings.h"
 
@@ -180,7 +181,6 @@ class SceneRenderer {
   void ensure_shadow_target();
   Mat4 shadow_matrix(const RenderScene& scene) const;
   bool water_ready();
-  void ensure_reflection_target(int width, int height);
   bool render_reflection(const RenderScene& scene, const Mat4& view, const Mat4& proj, int width, int height, Vec3 to_sun,
                          Vec3 sun_color);
   void draw_sky(const Environment& env, const Mat4& inv_view_proj, Vec3 eye, Vec3 to_sun, Vec3 sun_color);
@@ -204,8 +204,7 @@ class SceneRenderer {
   RenderSettings settings_;
   int shadow_size_ = 1024;  // this frame's map size (the settings' when shadows are on)
   int shadow_built_size_ = 0;
-  GLuint reflection_fbo_ = 0, reflection_texture_ = 0, reflection_depth_ = 0;
-  int reflection_width_ = 0, reflection_height_ = 0;
+  RenderTarget reflection_;
   GLuint scaled_fbo_ = 0, scaled_color_ = 0, scaled_depth_ = 0;
   int scaled_width_ = 0, scaled_height_ = 0;
   bool reflected_ = false;

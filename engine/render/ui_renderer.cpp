@@ -102,8 +102,7 @@ UiRenderer::~UiRenderer() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (font_texture_) glDeleteTextures(1, &font_texture_);
   if (picture_texture_) glDeleteTextures(1, &picture_texture_);
-  if (layer_texture_) glDeleteTextures(1, &layer_texture_);
-  if (layer_fbo_) glDeleteFramebuffers(1, &layer_fbo_);
+  layer_.release();
   for (GLuint p : programs_)
     if (p) glDeleteProgram(p);
 }
@@ -539,24 +538,7 @@ void UiRenderer::end() {
 }
 
 void UiRenderer::ensure_layer() {
-  if (layer_width_ == width_ && layer_height_ == height_ && layer_fbo_) return;
-  if (!layer_fbo_) glGenFramebuffers(1, &layer_fbo_);
-  if (!layer_texture_) glGenTextures(1, &layer_texture_);
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  glBindTexture(GL_TEXTURE_2D, layer_texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-  glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_texture_, 0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("ui: layer target incomplete");
-  layer_width_ = width_;
-  layer_height_ = height_;
-  tiles_.reset(width_, height_);
+  if (layer_.ensure(width_, height_, GL_NEAREST, 0, "ui: layer")) tiles_.reset(width_, height_);
 }
 
 void UiRenderer::end_to_layer() {
@@ -599,7 +581,7 @@ void UiRenderer::end_to_layer() {
     ranges.emplace_back(from, redraw_.size());
     layer_redrawn_ += static_cast<long long>(rect.w) * rect.h;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
   glViewport(0, 0, width_, height_);
   if (!redraw_.empty()) prepare_draw(redraw_);
   glEnable(GL_SCISSOR_TEST);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/render/gl_util.h"
 #include "engine/render/glyph_cache.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_tiles.h"
@@ -83,7 +84,7 @@ class UiRenderer {
   void end();
   // The frame's list into the UI's own picture; see above.
   void end_to_layer();
-  GLuint layer_texture() const { return layer_texture_; }
+  GLuint layer_texture() const { return layer_.color; }
   // Where the layer has something (what its last frame touched), by tile.
   const UiTiles& layer_tiles() const { return tiles_; }
   // Pixels redrawn into the layer by the last end_to_layer().
@@ -145,8 +146,7 @@ class UiRenderer {
   std::unordered_map<std::string, Placed> placed_;
   std::vector<Vertex> vertices_;
 
-  GLuint layer_fbo_ = 0, layer_texture_ = 0;
-  int layer_width_ = 0, layer_height_ = 0;
+  RenderTarget layer_;
   UiTiles tiles_;
   std::vector<Vertex> redraw_;  // the triangles of the changed rectangles, one after the other
   long long layer_redrawn_ = 0;
