@@ -1,7 +1,7 @@
 #pragma once
 // What the 3D view may spend on a frame: how far it draws, its shadows, the water's mirror and
-// the size of the picture. The window front end hands these to the scene renderer; a quality
-// preset is one set of these values.
+// its lighting. The window front end hands these to the scene renderer (and draws the view
+// smaller itself at a render scale below 1); a quality preset is one set of these values.
 
 namespace engine::render {
 
@@ -26,9 +26,6 @@ struct RenderSettings {
   // Lighting and haze worked out per pixel: the sun's highlights and shadows. Off, they are worked
   // out per vertex and a pixel only mixes its colour with the fog (no shadows, no highlights).
   bool pixel_lighting = true;
-  // The 3D view is drawn at this fraction of the window's pixels (0.25 to 1) and stretched to fill
-  // it; the UI is always drawn at full size.
-  float render_scale = 1.0f;
 };
 
 }  // namespace engine::render

@@ -366,9 +366,6 @@ SceneRenderer::~SceneRenderer() {
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   reflection_.release();
   if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
-  if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
-  if (scaled_color_) glDeleteRenderbuffers(1, &scaled_color_);
-  if (scaled_depth_) glDeleteRenderbuffers(1, &scaled_depth_);
   for (GLuint p : {depth_program_, sky_program_, water_program_})
     if (p) glDeleteProgram(p);
   for (GLuint p : mesh_programs_)
@@ -763,38 +760,11 @@ void SceneRenderer::fade_range(float& start, float& end) const {
   start = end * (1 - std::clamp(settings_.draw_fade, 0.01f, 1.0f));
 }
 
-void SceneRenderer::ensure_scaled_target(int width, int height) {
-  if (scaled_width_ == width && scaled_height_ == height) return;
-  if (!scaled_fbo_) glGenFramebuffers(1, &scaled_fbo_);
-  if (!scaled_color_) glGenRenderbuffers(1, &scaled_color_);
-  if (!scaled_depth_) glGenRenderbuffers(1, &scaled_depth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, scaled_color_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_color_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("renderer: scaled view target incomplete");
-  scaled_width_ = width;
-  scaled_height_ = height;
-}
-
 void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   if (width <= 0 || height <= 0) return;
   GLint previous_fbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
-  // Below a render scale of 1 the view is drawn into a smaller picture, stretched over the
-  // window's at the end.
-  const int full_width = width, full_height = height;
-  const float scale = std::clamp(settings_.render_scale, 0.25f, 1.0f);
-  const bool scaled = scale < 0.999f;
-  if (scaled) {
-    width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
-    height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    ensure_scaled_target(width, height);
-  }
-  const auto target = scaled ? scaled_fbo_ : static_cast<GLuint>(previous_fbo);
+  const auto target = static_cast<GLuint>(previous_fbo);
 
   const ViewSetup& v = scene.view;
   Vec3 forward = v.rotation.rotate({0, 0, 1});
@@ -915,13 +885,6 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
-  if (scaled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
-    glBlitFramebuffer(0, 0, width, height, 0, 0, full_width, full_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
-    glViewport(0, 0, full_width, full_height);
-  }
 }
 
 

@@ -185,8 +185,6 @@ class SceneRenderer {
                          Vec3 sun_color);
   void draw_sky(const Environment& env, const Mat4& inv_view_proj, Vec3 eye, Vec3 to_sun, Vec3 sun_color);
   void draw_water(const RenderScene& scene, const Mat4& view_proj, Vec3 to_sun, Vec3 sun_color, int width, int height);
-  // The smaller picture the 3D view is drawn into when the render scale is below 1.
-  void ensure_scaled_target(int width, int height);
   // Where the draw distance's fade into the sky starts and ends (metres), for the shaders.
   void fade_range(float& start, float& end) const;
 
@@ -205,8 +203,6 @@ class SceneRenderer {
   int shadow_size_ = 1024;  // this frame's map size (the settings' when shadows are on)
   int shadow_built_size_ = 0;
   RenderTarget reflection_;
-  GLuint scaled_fbo_ = 0, scaled_color_ = 0, scaled_depth_ = 0;
-  int scaled_width_ = 0, scaled_height_ = 0;
   bool reflected_ = false;
   bool water_failed_ = false;
   std::size_t drawn_instances_ = 0;

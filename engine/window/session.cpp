@@ -184,7 +184,6 @@ void Session::apply_graphics(render::RenderScene& scene) {
   r.water_mirror = g.mirror;
   r.pixel_lighting = g.pixel_lighting;
   r.draw_distance = g.draw_distance;  // nothing past it is drawn; the edge fades into the sky
-  r.render_scale = 1;  // the session draws the view smaller itself and stretches it with the UI
   scene_renderer_.set_settings(r);
   if (g.draw_distance > 0 && g.draw_distance < scene.view.far_z) {
     scene.view.far_z = std::max(scene.view.near_z + 1, g.draw_distance);

@@ -92,9 +92,9 @@ class Session : public System {
   render::SceneRenderer& scene_renderer() { return scene_renderer_; }
   // What the 3D view may spend on a frame (engine/render/render_settings.h). Every frame the
   // player's graphics settings (engine/core/graphics_settings.h) overwrite the fields they hold:
-  // shadows and their distance, the draw and far-mesh distances, the mirror. The render scale is
-  // the session's: below 1 it has the view drawn into the compositor's smaller target and
-  // stretches it over the window with the UI (the renderer's own render_scale stays 1).
+  // shadows and their distance, the draw and far-mesh distances, the mirror, the lighting. The
+  // render scale is the session's: below 1 it has the view drawn into the compositor's smaller
+  // target and stretches it over the window with the UI.
   void set_render_settings(const render::RenderSettings& settings) { scene_renderer_.set_settings(settings); }
   const render::RenderSettings& render_settings() const { return scene_renderer_.settings(); }
   std::int64_t frames_drawn() const { return frames_drawn_; }

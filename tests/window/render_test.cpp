@@ -422,11 +422,17 @@ TEST_F(GlTest, AReducedRenderScaleStillFillsTheWindow) {
   clear_to(0, 0, 0);
   r.render(c.scene, w, h);
   Frame full = read_frame();
-  RenderSettings settings;
-  settings.render_scale = 0.5f;
-  r.set_settings(settings);
+  UiRenderer ui;  // an empty UI layer over it
+  ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
+  ui.begin(w, h);
+  ui.end_to_layer();
+  FrameCompositor compositor;
+  ASSERT_TRUE(compositor.init());
+  compositor.bind_view_target(w / 2, h / 2);
+  r.render(c.scene, w / 2, h / 2);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   clear_to(0, 0, 0);
-  r.render(c.scene, w, h);
+  compositor.compose(w, h, true, ui.layer_texture(), ui.layer_tiles());
   Frame half = read_frame();
   auto [bx, by] = to_pixel(c.view_proj, {0, 1.2f, -1.0f}, w, h);
   for (auto [x, y] : {std::pair{w / 2, 2}, std::pair{bx, by}, std::pair{w - 3, h - 3}, std::pair{2, h / 2}})
