@@ -26,7 +26,8 @@ void PlayRecorder::on_frame() {
   }
   if (any_up(won)) {
     ended_ = true;
-    play_record::level_won(level, static_cast<float>(now - started_at_));
+    won_seconds_ = static_cast<float>(now - started_at_);
+    play_record::level_won(level, *won_seconds_);
   } else if (any_up(lost)) {
     ended_ = true;
     play_record::level_lost(level);

@@ -3,6 +3,7 @@
 // when the in-play interface first comes up; a completion panel coming up is a win (with the
 // seconds since play started), a failure panel a loss. Once per level run: a restart or a level
 // jump loads the scene again, with a new recorder. Free roam (level 0) is not a mission.
+#include <optional>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -15,7 +16,11 @@ class PlayRecorder : public engine::Component {
 
   void on_frame() override;
 
+  // The seconds from the start of play to the win, once a completion panel has come up.
+  std::optional<float> won_seconds() const { return won_seconds_; }
+
  private:
+  std::optional<float> won_seconds_;
   bool started_ = false, ended_ = false;
   double started_at_ = 0;
 };
