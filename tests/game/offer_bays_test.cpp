@@ -194,17 +194,46 @@ TEST_F(OfferBays, EachOfferZoneLiesInABayOffTheCarriagewayThatTheNetworkPlaces) 
   }
 }
 
-// The street lamps that stood where a bay is are gone; the others stay.
-TEST_F(OfferBays, TheLampsOfABaysStretchOfPavementMakeWayForIt) {
-  frames(1);
-  int lamps = 0;
-  for (GameObject* furniture : world.find_path("/Streets")->children())
-    if (furniture->name() == "Furniture")
-      for (GameObject* prop : furniture->children())
-        if (prop->name().rfind("Lamp", 0) == 0) {
-          ++lamps;
-          for (const Footprint& f : offers) EXPECT_GT(f.distance(prop->position()), 1.0f) << prop->name() << " in " << f.name;
-        }
+bool inside(const GameObject* o, const GameObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+// Nothing solid stands in a bay: no street lamp (those of its stretch of pavement make way), no
+// bench, building, tree or prop; only the pavement under its floor and the bay's own sign at the
+// back. The lamps elsewhere stay.
+TEST_F(OfferBays, NothingSolidStandsInABay) {
+  frames(1);  // the lamps taken away go at the end of a frame
+  std::vector<std::pair<Footprint, const GameObject*>> floors;
+  for (engine::Component* c : world.find_all(engine::type_of<city::LayBy>(), true)) {
+    const auto* b = static_cast<const city::LayBy*>(c);
+    auto place = city::lay_by_place(*net, b->road, b->at, b->side);
+    ASSERT_TRUE(place);
+    // The floor short of its back, where the sign stands.
+    Footprint f{place->centre - place->out * 0.3f, place->along, place->out, b->length / 2, place->depth / 2 - 0.3f,
+                b->object().name()};
+    floors.push_back({f, &b->object()});
+  }
+  ASSERT_FALSE(floors.empty());
+  int solids = 0, lamps = 0;
+  for (engine::Component* c : world.find_all(engine::type_of<engine::BoxCollider>(), true)) {
+    auto& box = static_cast<engine::BoxCollider&>(*c);
+    const GameObject& o = c->object();
+    if (box.is_trigger || o.name().rfind("Pavement", 0) == 0) continue;
+    ++solids;
+    if (o.name().rfind("Lamp", 0) == 0) ++lamps;
+    const Footprint solid = footprint(o, box);
+    // What a car in the bay could hit: not the ground under it, nor a deck overhead.
+    const auto pose = o.world_pose();
+    const float middle = (pose.position + pose.rotation.rotate(box.center)).y, half = box.size.y * pose.scale.y / 2;
+    if (middle + half <= 0.2f || middle - half > 2.5f) continue;
+    for (const auto& [floor, bay] : floors) {
+      if (inside(&o, bay)) continue;
+      EXPECT_GT(footprint_distance(floor, solid), 0.0f) << o.name() << " stands in " << floor.name;
+    }
+  }
+  EXPECT_GT(solids, 100);
   EXPECT_GT(lamps, 100);
 }
 
