@@ -7,6 +7,7 @@
 // ignored), so the bay always lies just off the lanes whatever the road's width.
 //
 // Local frame of the built bay: +Z points away from the road, +X along it; y 0 is the road.
+#include <optional>
 #include <string>
 
 #include "engine/core/reflect.h"
