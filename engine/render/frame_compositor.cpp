@@ -9,40 +9,41 @@ namespace {
 const char* kVertex = R"(
 layout(location = 0) in vec2 a_pos;
 uniform vec2 u_screen;
+out vec2 v_uv;
 void main() {
-  gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
+  v_uv = a_pos / u_screen;
+  gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Both pictures cover the window, so a pixel's place in the window is its place in each: no
-// texture coordinates to interpolate. The layer holds premultiplied colour.
+// Both pictures cover the window, so a pixel's place in the window is its place in each.
 const char* kStretchOnly = R"(
 uniform sampler2D u_view;
-uniform vec2 u_screen;
+in vec2 v_uv;
 out vec4 o_color;
 void main() {
-  o_color = vec4(texture(u_view, gl_FragCoord.xy / u_screen).rgb, 1.0);
+  o_color = texture(u_view, v_uv);
 }
 )";
 
 const char* kStretchUi = R"(
 uniform sampler2D u_view;
 uniform sampler2D u_ui;
-uniform vec2 u_screen;
+in vec2 v_uv;
 out vec4 o_color;
 void main() {
-  vec2 at = gl_FragCoord.xy / u_screen;
-  vec4 ui = texture(u_ui, at);
-  o_color = vec4(ui.rgb + texture(u_view, at).rgb * (1.0 - ui.a), 1.0);
+  vec4 ui = texture(u_ui, v_uv);
+  o_color = vec4(ui.rgb + texture(u_view, v_uv).rgb * (1.0 - ui.a), 1.0);
 }
 )";
 
+// The layer holds premultiplied colour.
 const char* kUiOver = R"(
 uniform sampler2D u_ui;
-uniform vec2 u_screen;
+in vec2 v_uv;
 out vec4 o_color;
 void main() {
-  o_color = texture(u_ui, gl_FragCoord.xy / u_screen);
+  o_color = texture(u_ui, v_uv);
 }
 )";
 
@@ -88,34 +89,46 @@ bool FrameCompositor::init() {
   return true;
 }
 
-void FrameCompositor::bind_view_target(int width, int height) {
-  // Linear, as the stretch by a blit was: the view's pixels blend into each other over the window's.
-  view_.ensure(width, height, GL_LINEAR, GL_DEPTH_COMPONENT24, "compositor: view");
+void FrameCompositor::bind_view_target(int width, int height, bool smooth) {
+  const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+  if (!view_.ensure(width, height, filter, GL_DEPTH_COMPONENT24, "compositor: view") && filter != view_filter_) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, view_.color);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  }
+  view_filter_ = filter;
   glBindFramebuffer(GL_FRAMEBUFFER, view_.fbo);
   glViewport(0, 0, width, height);
 }
 
 void FrameCompositor::compose(int width, int height, bool stretch, GLuint ui_layer, const UiTiles& tiles) {
+  layered_pixels_ = 0;
   if (width <= 0 || height <= 0) return;
-  // Runs of tiles along each row, with UI and without.
+  // Runs of cells along each row, with UI and without.
   plain_.clear();
   layered_.clear();
   const bool have_tiles = ui_layer && tiles.width() == width && tiles.height() == height;
-  const int columns = have_tiles ? tiles.columns() : 1, rows = have_tiles ? tiles.rows() : 1;
-  const int tile = have_tiles ? tiles.tile() : std::max(width, height);
+  const int columns = have_tiles ? tiles.cell_columns() : 1, rows = have_tiles ? tiles.cell_rows() : 1;
+  const int cell = have_tiles ? tiles.cell() : std::max(width, height);
   for (int r = 0; r < rows; ++r) {
-    const auto top = static_cast<float>(r * tile), bottom = static_cast<float>(std::min(height, (r + 1) * tile));
+    const auto top = static_cast<float>(r * cell), bottom = static_cast<float>(std::min(height, (r + 1) * cell));
     for (int c = 0; c < columns;) {
-      const bool ui = have_tiles && tiles.used(c, r);
+      const bool ui = have_tiles && tiles.covered(c, r);
       int e = c;
-      while (e + 1 < columns && (have_tiles && tiles.used(e + 1, r)) == ui) ++e;
-      const auto x0 = static_cast<float>(c * tile), x1 = static_cast<float>(std::min(width, (e + 1) * tile));
+      while (e + 1 < columns && (have_tiles && tiles.covered(e + 1, r)) == ui) ++e;
+      const auto x0 = static_cast<float>(c * cell), x1 = static_cast<float>(std::min(width, (e + 1) * cell));
       // GL counts rows from the bottom.
       push_quad(ui ? layered_ : plain_, x0, static_cast<float>(height) - bottom, x1, static_cast<float>(height) - top);
       c = e + 1;
     }
   }
   if (!stretch) plain_.clear();  // the window already holds the view there
+  layered_pixels_ = 0;
+  for (std::size_t i = 0; i + 12 <= layered_.size(); i += 12)
+    layered_pixels_ += static_cast<long long>((layered_[i + 2] - layered_[i]) * (layered_[i + 5] - layered_[i + 1]));
   if (plain_.empty() && layered_.empty()) return;
 
   glViewport(0, 0, width, height);

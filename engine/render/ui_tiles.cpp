@@ -39,24 +39,31 @@ void UiTiles::reset(int width, int height) {
   last_hash_.assign(n, kSeed);
   used_.assign(n, 0);
   last_used_.assign(n, 0);
+  cell_columns_ = (width_ + cell_ - 1) / cell_;
+  cell_rows_ = (height_ + cell_ - 1) / cell_;
+  covered_.assign(static_cast<std::size_t>(cell_columns_ * cell_rows_), 0);
   invalid_ = true;
 }
 
 void UiTiles::begin() {
   std::fill(hash_.begin(), hash_.end(), kSeed);
   std::fill(used_.begin(), used_.end(), 0);
+  std::fill(covered_.begin(), covered_.end(), 0);
 }
 
+namespace {
+// The range of squares of `side` pixels that [v0, v1] reaches with a pixel to spare on each side.
+// NaN and far-off coordinates land on the edge squares; a box wholly outside is skipped by add().
+void squares_of(float v0, float v1, int side, int count, int& first, int& last) {
+  auto square = [&](float v) { return !(v > 0) ? 0 : std::min(count - 1, static_cast<int>(v) / side); };
+  first = square(v0 - 1);
+  last = square(v1 + 1);
+}
+}  // namespace
+
 void UiTiles::tiles_of(float x0, float y0, float x1, float y1, int& c0, int& r0, int& c1, int& r1) const {
-  auto tile = [this](float v, int count) {
-    // NaN and far-off coordinates land on the edge tiles; a box wholly outside is skipped by add().
-    if (!(v > 0)) return 0;
-    return std::min(count - 1, static_cast<int>(v) / tile_);
-  };
-  c0 = tile(x0 - 1, columns_);
-  c1 = tile(x1 + 1, columns_);
-  r0 = tile(y0 - 1, rows_);
-  r1 = tile(y1 + 1, rows_);
+  squares_of(x0, x1, tile_, columns_, c0, c1);
+  squares_of(y0, y1, tile_, rows_, r0, r1);
 }
 
 void UiTiles::add(float x0, float y0, float x1, float y1, std::uint64_t triangle_hash) {
@@ -70,6 +77,10 @@ void UiTiles::add(float x0, float y0, float x1, float y1, std::uint64_t triangle
       hash_[i] = mix(hash_[i], triangle_hash);
       used_[i] = 1;
     }
+  squares_of(x0, x1, cell_, cell_columns_, c0, c1);
+  squares_of(y0, y1, cell_, cell_rows_, r0, r1);
+  for (int r = r0; r <= r1; ++r)
+    std::fill_n(covered_.begin() + r * cell_columns_ + c0, c1 - c0 + 1, std::uint8_t{1});
 }
 
 std::vector<TileRect> UiTiles::finish() {

@@ -18,8 +18,10 @@ class UiTiles {
  public:
   // Tiles of `tile` pixels a side: smaller ones fit the UI's shapes closer (fewer pixels laid
   // over the view), larger ones cost fewer hashes a triangle.
-  explicit UiTiles(int tile = 64) : tile_(tile < 8 ? 8 : tile) {}
+  explicit UiTiles(int tile = 64) : tile_(tile < 8 ? 8 : tile), cell_(tile_ / 4) {}
   int tile() const { return tile_; }
+  // Cells are a quarter of a tile a side: what the UI covers, fitted closer than its tiles.
+  int cell() const { return cell_; }
 
   // A new window size, or a forced redraw (the atlases were laid out anew): every tile counts as
   // changed at the next finish().
@@ -41,13 +43,20 @@ class UiTiles {
   bool used(int column, int row) const { return used_[static_cast<std::size_t>(row * columns_ + column)] != 0; }
   // The tile range a box touches, with a pixel to spare on each side (antialiased edges).
   void tiles_of(float x0, float y0, float x1, float y1, int& c0, int& r0, int& c1, int& r1) const;
+  // Cells that some triangle's box (with the same pixel to spare) reaches: the only pixels of the
+  // layer that can hold UI. Valid after finish().
+  int cell_columns() const { return cell_columns_; }
+  int cell_rows() const { return cell_rows_; }
+  bool covered(int column, int row) const {
+    return covered_[static_cast<std::size_t>(row * cell_columns_ + column)] != 0;
+  }
 
  private:
-  int tile_;
-  int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
+  int tile_, cell_;
+  int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0, cell_columns_ = 0, cell_rows_ = 0;
   bool invalid_ = true;
   std::vector<std::uint64_t> hash_, last_hash_;
-  std::vector<std::uint8_t> used_, last_used_;
+  std::vector<std::uint8_t> used_, last_used_, covered_;
 };
 
 // A hash of a run of 32-bit words (a triangle's vertices).

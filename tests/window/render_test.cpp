@@ -692,6 +692,44 @@ TEST_F(GlTest, TheStretchFillsTheWindowFromTheViewTargetWithTheUiOver) {
   EXPECT_EQ(green, 0) << "every pixel written by the stretch";
 }
 
+// Stretched smooth, a sharp edge in the view blends across the window pixels between its two
+// sides; stretched in blocks, every window pixel is one of the view's pixels. The same target
+// switches from one to the other.
+TEST_F(GlTest, TheStretchIsSmoothOrInBlocksAsAsked) {
+  UiRenderer ui;  // an empty UI layer
+  ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
+  FrameCompositor compositor;
+  ASSERT_TRUE(compositor.init());
+  const int w = window_->pixel_width(), h = window_->pixel_height();
+  const int vw = w / 4, vh = h / 4;
+  for (bool smooth : {true, false, true}) {
+    compositor.bind_view_target(vw, vh, smooth);
+    glClearColor(0.9f, 0.1f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, vw / 2, vh);  // the view's left half blue, the edge at the window's middle
+    glClearColor(0.1f, 0.1f, 0.9f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    ui.begin(w, h);
+    ui.end_to_layer();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    compositor.compose(w, h, true, ui.layer_texture(), ui.layer_tiles());
+    const Frame f = read_frame();
+    int mixed = 0;
+    for (int x = w / 2 - 8; x < w / 2 + 8; ++x) {
+      const std::uint8_t* px = f.at(x, h / 2);
+      mixed += px[0] > 40 && px[0] < 215;
+    }
+    if (smooth)
+      EXPECT_GE(mixed, 2) << "smooth: the edge blends over a few window pixels";
+    else
+      EXPECT_EQ(mixed, 0) << "in blocks: each window pixel is blue or red";
+    EXPECT_NEAR(f.at(w / 2 - 12, h / 2)[2], 230, 4) << (smooth ? "smooth" : "blocks") << ": blue left of the edge";
+    EXPECT_NEAR(f.at(w / 2 + 12, h / 2)[0], 230, 4) << (smooth ? "smooth" : "blocks") << ": red right of it";
+  }
+}
+
 // A picture's quad is cut to where it has ink: its clear margin touches no tile, and the ink is
 // where the whole picture would have put it.
 TEST_F(GlTest, APictureIsDrawnOnlyWhereItHasInk) {

@@ -90,4 +90,34 @@ TEST(UiTiles, BoxesOffTheWindowTouchNoTileAndEdgesGetAPixelToSpare) {
   EXPECT_FALSE(t.used(2, 0));
 }
 
+TEST(UiTiles, CellsAQuarterOfATileFitWhatTheUiCovers) {
+  UiTiles t(64);
+  t.reset(kW, kH);
+  EXPECT_EQ(t.cell(), 16);
+  EXPECT_EQ(t.cell_columns(), 16);
+  EXPECT_EQ(t.cell_rows(), 8);
+  struct Case {
+    const char* what;
+    Tri box;
+    int c0, r0, c1, r1;  // the cells covered, inclusive; every other cell is not
+  };
+  const Case cases[] = {
+      {"inside one cell", {20, 20, 30, 30, 1}, 1, 1, 1, 1},
+      {"a pixel to spare reaches the next cell", {20, 20, 31.5f, 30, 2}, 1, 1, 2, 1},
+      {"across tiles", {50, 40, 140, 70, 3}, 3, 2, 8, 4},
+      {"cut at the window's edge", {240, 100, 400, 300, 4}, 14, 6, 15, 7},
+  };
+  for (const Case& c : cases) {
+    frame(t, {c.box});
+    for (int r = 0; r < t.cell_rows(); ++r)
+      for (int col = 0; col < t.cell_columns(); ++col) {
+        const bool in = col >= c.c0 && col <= c.c1 && r >= c.r0 && r <= c.r1;
+        EXPECT_EQ(t.covered(col, r), in) << c.what << ": cell " << col << "," << r;
+      }
+  }
+  frame(t, {});
+  for (int r = 0; r < t.cell_rows(); ++r)
+    for (int col = 0; col < t.cell_columns(); ++col) EXPECT_FALSE(t.covered(col, r)) << "an empty frame covers nothing";
+}
+
 }  // namespace
