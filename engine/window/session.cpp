@@ -135,15 +135,19 @@ void Session::draw_frame() {
     if (scale < 0.999f) {
       const int vw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
       const int vh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
-      compositor_.bind_view_target(vw, vh);
+      // Under half the window's size each side the view is stretched in blocks: filtering it
+      // would cost the last pass about a fifth more, and at 0.75 blocks would come out uneven.
+      compositor_.bind_view_target(vw, vh, scale > 0.5f);
       scene_renderer_.render(scene_, vw, vh);
       stretched = true;
     } else {
+      present_last_frame();
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, w, h);
       scene_renderer_.render(scene_, w, h);
     }
   } else {
+    present_last_frame();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     Color bg = background_colour(world_);
@@ -163,13 +167,24 @@ void Session::draw_frame() {
   ui_.end_to_layer();
   report_.ui_redrawn_pixels = ui_.layer_redrawn_pixels();
   part_done(FrameParts::ui_draw);
+  present_last_frame();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   compositor_.compose(w, h, stretched, ui_.layer_texture(), ui_.layer_tiles());
   part_done(FrameParts::compose);
+  frame_waiting_ = true;
+  report_.ui_laid_pixels = compositor_.layered_pixels();
   report_.draw_calls = render::frame_stats().draw_calls;
   report_.triangles = render::frame_stats().triangles;
   report_.instances = scene_renderer_.drawn_instances();
   report_.casters = scene_renderer_.shadow_instances();
+}
+
+void Session::present_last_frame() {
+  if (!frame_waiting_) return;
+  frame_waiting_ = false;
+  window_.swap();
+  part_done(FrameParts::swap);
+  if (frames_presented_++ == 0) log::info("window: first frame {:.0f} ms after launch", milliseconds_since_launch());
 }
 
 void Session::apply_graphics(render::RenderScene& scene) {
@@ -218,15 +233,16 @@ void Session::render() {
   apply_window_settings();
   update_screen_size();
   draw_frame();
-  window_.swap();
-  part_done(FrameParts::swap);
+  // The driver's threads start on the last pass now; the window shows it at the next frame's
+  // draw, once the game's thread has run that frame's simulation and drawn its 3D view.
+  glFlush();
   pace_frame();
   part_done(FrameParts::pace);
   if (audio_) {
     audio_->update(world_.master_volume);
     if (engine::Camera* eye = engine::Camera::active(world_)) audio_->place_listener(eye->object().position(), eye->object().rotation());
   }
-  if (frames_drawn_++ == 0) log::info("window: first frame {:.0f} ms after launch", milliseconds_since_launch());
+  ++frames_drawn_;
   account_frame();
 }
 
@@ -251,9 +267,9 @@ void Session::account_frame() {
       std::ifstream status("/proc/self/status");
       for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) rss_kb = std::atol(line.c_str() + 6);
-      log::info("overlay: {:.1f} fps, frame {:.2f} ms (worst {:.2f}), {} draw calls, {} triangles, {} meshes, {} shadow casters, {} UI vertices, peak RSS {} MB, {} UI pixels redrawn",
+      log::info("overlay: {:.1f} fps, frame {:.2f} ms (worst {:.2f}), {} draw calls, {} triangles, {} meshes, {} shadow casters, {} UI vertices, peak RSS {} MB, {} UI pixels redrawn, {} laid over the view",
                 report_.fps, report_.frame_ms, report_.worst_ms, report_.draw_calls, report_.triangles,
-                report_.instances, report_.casters, report_.ui_vertices, rss_kb / 1024, report_.ui_redrawn_pixels);
+                report_.instances, report_.casters, report_.ui_vertices, rss_kb / 1024, report_.ui_redrawn_pixels, report_.ui_laid_pixels);
     }
     if (parts_on_) {
       std::string line;

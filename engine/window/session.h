@@ -38,6 +38,7 @@ struct FrameReport {
   std::size_t casters = 0;    // meshes (and stand-ins) in the shadow map
   std::size_t ui_vertices = 0;
   long long ui_redrawn_pixels = 0;  // of the UI's layer, in the last frame (the rest was kept)
+  long long ui_laid_pixels = 0;     // window pixels the UI's layer was laid over in the last pass
 };
 
 // Where a frame's time goes, for development (CITYDRIVE_FRAME_PARTS=1): the driver is made to
@@ -60,10 +61,13 @@ class Session : public System {
   bool init(bool with_audio, std::string* error);
 
   // System hooks.
-  void render() override;     // draws and presents the frame
+  void render() override;     // draws the frame, presents the one before
   void frame_end() override;  // gathers events for the next frame
 
-  // Draws the frame into the back buffer without presenting it (screenshots).
+  // Draws the frame into the back buffer (screenshots read it there). The window shows it when the
+  // next frame is drawn: that frame presents the waiting one (swaps the buffers) just before its
+  // first pixels go into the window, so the last pass of one frame is drawn by the driver's
+  // threads while the game's thread simulates the next and hands the driver its 3D view.
   void draw_frame();
   // Handles one SDL event as the player's input (tests feed synthetic events here).
   void handle_event(const SDL_Event& e);
@@ -115,6 +119,8 @@ class Session : public System {
   void back();
   void draw_overlay();
   void account_frame();
+  // Swaps the buffers when a drawn frame waits to be shown.
+  void present_last_frame();
   // Ends the running part of the frame (after the driver finished it) and starts the next.
   void part_done(FrameParts::Part part);
   int finger_id(long long sdl_finger);
@@ -145,7 +151,8 @@ class Session : public System {
   int ui_scene_ = -1;  // the scene whose pictures the UI atlas holds
   bool overlay_log_ = false;
   FrameReport report_;
-  std::int64_t frames_drawn_ = 0;
+  std::int64_t frames_drawn_ = 0, frames_presented_ = 0;
+  bool frame_waiting_ = false;  // the back buffer holds a frame not yet shown
   std::chrono::steady_clock::time_point last_frame_{}, period_start_{};
   double period_sum_ms_ = 0, period_worst_ms_ = 0;
   int period_frames_ = 0;
