@@ -11,8 +11,10 @@ layout(location = 0) in vec2 a_pos;
 uniform vec2 u_screen;
 out vec2 v_uv;
 void main() {
-  v_uv = a_pos / u_screen;
-  gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
+  // A 1/256 pixel's nudge: a window pixel's centre that falls on the edge between two of the
+  // stretched view's pixels takes the same one in every quad, not as the interpolation rounds.
+  v_uv = (a_pos + 1.0 / 256.0) / u_screen;
+  gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
