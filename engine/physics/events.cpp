@@ -135,11 +135,13 @@ void PhysicsWorld::Impl::gather_triggers(std::vector<ContactEvent>& out) {
 }
 
 void PhysicsWorld::Impl::gather_collisions(std::vector<ContactEvent>& out) {
+  // Where and how fast a pair met matters only for its enter event: a point keeps what finds it.
   struct Contact {
     std::uint64_t key;
     float distance;
-    btVector3 point;
-    float relative_speed;
+    const btManifoldPoint* point;
+    const btCollisionObject* o0;
+    const btCollisionObject* o1;
   };
   std::vector<Contact> contacts;
   auto point_velocity = [&](const btCollisionObject* object, const btVector3& p) {
@@ -161,10 +163,8 @@ void PhysicsWorld::Impl::gather_collisions(std::vector<ContactEvent>& out) {
       ColliderId c0 = collider_of(o0, pt.m_index0);
       ColliderId c1 = collider_of(o1, pt.m_index1);
       if (!c0.valid() || !c1.valid() || c0 == c1) continue;
-      btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-      float speed = (point_velocity(o0, at) - point_velocity(o1, at)).length();
       std::uint64_t key = c0 < c1 ? pair_key(c0, c1) : pair_key(c1, c0);
-      contacts.push_back({key, pt.getDistance(), at, speed});
+      contacts.push_back({key, pt.getDistance(), &pt, o0, o1});
     }
   }
   std::stable_sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
@@ -172,19 +172,22 @@ void PhysicsWorld::Impl::gather_collisions(std::vector<ContactEvent>& out) {
   });
 
   std::vector<std::uint64_t> now;
+  now.reserve(touching.size());
   for (std::size_t i = 0; i < contacts.size();) {
     const Contact& deepest = contacts[i];  // first of its key: the smallest distance
     bool was = std::binary_search(touching.begin(), touching.end(), deepest.key);
     if (was || deepest.distance <= touch_distance_m) now.push_back(deepest.key);
     if (!was && deepest.distance <= touch_distance_m) {
+      const btManifoldPoint& pt = *deepest.point;
+      btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
       ContactEvent e;
       e.kind = ContactEvent::collision_enter;
       e.a = colliders[static_cast<std::uint32_t>(deepest.key >> 32)]->id;
       e.b = colliders[static_cast<std::uint32_t>(deepest.key)]->id;
       e.body_a = colliders[e.a.value]->owner;
       e.body_b = colliders[e.b.value]->owner;
-      e.point = from_bt(deepest.point);
-      e.relative_speed = deepest.relative_speed;
+      e.point = from_bt(at);
+      e.relative_speed = (point_velocity(deepest.o0, at) - point_velocity(deepest.o1, at)).length();
       out.push_back(e);
     }
     while (i < contacts.size() && contacts[i].key == deepest.key) ++i;
