@@ -199,6 +199,90 @@ TEST(Vehicle, KinematicOrDisabledChassisPausesTheVehicle) {
   EXPECT_GT(t.world.speed_kmh(t.car.vehicle), 30.0f);
 }
 
+// A car allowed to rest, standing still on its brakes, sleeps after a second and stays put.
+void rest(Track& t) {
+  t.world.set_vehicle_may_rest(t.car.vehicle, true);
+  t.world.set_controls(t.car.vehicle, 0, 0, 1, true);
+  for (int s = 0; s < 2 * steps_per_second; ++s) t.world.step(step_s);
+}
+
+TEST(Vehicle, RestsOnlyWhenAllowedAndStill) {
+  Track awake;  // not allowed: the default
+  awake.drive(3, 0, 0, 1, true);
+  EXPECT_FALSE(awake.world.vehicle_resting(awake.car.vehicle));
+  EXPECT_FALSE(awake.world.sleeping(awake.car.body));
+
+  Track held;  // allowed, but the throttle is on
+  held.world.set_vehicle_may_rest(held.car.vehicle, true);
+  held.world.set_drag(held.car.body, 50);
+  held.drive(3, 0.3f);
+  EXPECT_FALSE(held.world.vehicle_resting(held.car.vehicle));
+
+  Track t;
+  rest(t);
+  ASSERT_TRUE(t.world.vehicle_resting(t.car.vehicle));
+  EXPECT_TRUE(t.world.sleeping(t.car.body));
+  const Pose before = t.pose();
+  const Pose wheel = t.world.wheel_pose(t.car.vehicle, 2);
+  for (int s = 0; s < 5 * steps_per_second; ++s) t.world.step(step_s);
+  EXPECT_EQ(t.pose().position, before.position);
+  EXPECT_EQ(t.world.wheel_pose(t.car.vehicle, 2).position, wheel.position);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(t.world.wheel_on_ground(t.car.vehicle, i)) << "wheel " << i;
+  EXPECT_EQ(t.world.speed_kmh(t.car.vehicle), 0.0f);
+}
+
+// Whatever wakes a resting car, it is awake by the next step (a falling crate: when it lands) and
+// drives away on its wheels as before.
+TEST(Vehicle, RestingCarWakesAndDrivesOn) {
+  struct Case {
+    const char* what;
+    void (*wake)(Track&);
+    int within_steps;
+  };
+  const Case cases[] = {
+      {"the throttle", [](Track& t) { t.world.set_controls(t.car.vehicle, 1, 0, 0, false); }, 1},
+      {"the steering", [](Track& t) { t.world.set_controls(t.car.vehicle, 0, 0.5f, 1, true); }, 1},
+      {"no longer allowed to rest", [](Track& t) { t.world.set_vehicle_may_rest(t.car.vehicle, false); }, 1},
+      {"an impulse", [](Track& t) { t.world.add_impulse(t.car.body, {0, 0, 10}); }, 1},
+      {"a teleport", [](Track& t) { t.world.set_pose(t.car.body, {{0, 0.2f, 5}, {}}); }, 1},
+      {"a new speed limit", [](Track& t) { t.world.set_max_speed_kmh(t.car.vehicle, 90); }, 1},
+      {"a crate dropped on it", [](Track& t) { add_box_body(t.world, {0, 3, 0}, {1, 1, 1}, 50); },
+       steps_per_second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Track t;
+    rest(t);
+    ASSERT_TRUE(t.world.vehicle_resting(t.car.vehicle));
+    c.wake(t);
+    bool woke = false;
+    for (int s = 0; s < c.within_steps; ++s) {
+      t.world.step(step_s);
+      woke = woke || !t.world.vehicle_resting(t.car.vehicle);
+    }
+    EXPECT_TRUE(woke);
+    const float z = t.pose().position.z;
+    t.drive(3, 1);
+    EXPECT_FALSE(t.world.vehicle_resting(t.car.vehicle));
+    EXPECT_GT(t.world.speed_kmh(t.car.vehicle), 30.0f);
+    EXPECT_GT(t.pose().position.z, z + 10);
+    EXPECT_GT(up_of(t.pose()).y, 0.99f);
+  }
+}
+
+// Hit from the side, a resting car is shoved and keeps its wheels on the road.
+TEST(Vehicle, RestingCarIsPushedByWhatHitsIt) {
+  Track t;
+  rest(t);
+  ASSERT_TRUE(t.world.vehicle_resting(t.car.vehicle));
+  BodyId block = add_box_body(t.world, {-6, 0.8f, 0}, {0.6f, 0.6f, 0.6f}, 400, false);
+  t.world.set_velocity(block, {15, 0, 0});
+  const Vec3 before = t.pose().position;
+  for (int s = 0; s < steps_per_second; ++s) t.world.step(step_s);
+  EXPECT_GT(t.pose().position.x, before.x + 0.05f);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(t.world.wheel_on_ground(t.car.vehicle, i)) << "wheel " << i;
+}
+
 TEST(Vehicle, HittingAWallReportsOneCollision) {
   Track t;
   BoxDesc wall;
