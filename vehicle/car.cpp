@@ -83,14 +83,22 @@ class CarSystem : public engine::System {
 
 }  // namespace
 
-engine::Rigidbody* Car::body() const { return object().get<engine::Rigidbody>(); }
+// The body and the driver are looked up many times a step: each is kept once found (a Ref reads
+// as none once its component goes). No driver is looked up again each time, as one may be added.
+engine::Rigidbody* Car::body() const {
+  if (engine::Rigidbody* rb = body_.get(); rb && &rb->object() == &object()) return rb;
+  engine::Rigidbody* rb = object().get<engine::Rigidbody>();
+  body_ = rb;
+  return rb;
+}
 
 engine::physics::PhysicsWorld* Car::bodies() const { return &object().world().system<engine::PhysicsScene>().bodies(); }
 
 bool Car::drivable() const { return vehicle_.valid() && bodies()->has_vehicle(vehicle_); }
 
 bool Car::ai_driven() const {
-  auto* ai = object().get<AiDriver>();
+  AiDriver* ai = driver_.get();
+  if (!ai || &ai->object() != &object()) driver_ = ai = object().get<AiDriver>();
   return ai && ai->active_and_enabled();
 }
 
@@ -177,6 +185,8 @@ bool Car::refresh() {
     w.set_max_speed_kmh(vehicle_, maxspeed);
     applied_max_kmh_ = maxspeed;
   }
+  // The player's car never rests: it answers the first touch of the pedals as it always did.
+  w.set_vehicle_may_rest(vehicle_, !player_driven());
   return true;
 }
 
@@ -274,6 +284,10 @@ engine::GameObject* Car::wheel(int i) {
 void Car::pose_wheels() {
   if (!drivable()) return;
   engine::physics::PhysicsWorld& w = *bodies();
+  // A resting car's wheels stand where they were posed as it came to rest.
+  const bool resting = w.vehicle_resting(vehicle_);
+  if (resting && wheels_at_rest_) return;
+  wheels_at_rest_ = resting;
   // The car's own pose is found once for its four wheels; each wheel is then placed under it as
   // GameObject::set_pose would place it.
   const engine::GameObject::WorldPose at = object().world_pose();
