@@ -43,25 +43,30 @@ float point_rect_distance(float x, float z, Vec3 lo, Vec3 hi) {
 
 }  // namespace
 
-float clearance(const roads::RoadNetwork& net, Vec3 lo, Vec3 hi) {
+float clearance(const roads::RoadNetwork& net, Vec3 lo, Vec3 hi, float enough_below) {
   float best = 1e30f;
+  // Junctions reach past their roads' ends.
+  for (const roads::Node& n : net.nodes()) {
+    if (n.setback > 0) best = std::min(best, point_rect_distance(n.position.x, n.position.z, lo, hi) - n.setback - kPavement);
+    if (best < enough_below) return best;
+  }
   for (const roads::Road& r : net.roads()) {
     Vec3 a = net.nodes()[r.from].position, b = net.nodes()[r.to].position;
     float half = r.width() / 2 + kPavement;
-    // Quick reject: the road's box, grown by its half width, far from the rectangle.
-    if (std::min(a.x, b.x) - half > hi.x + best || std::max(a.x, b.x) + half < lo.x - best ||
-        std::min(a.z, b.z) - half > hi.z + best || std::max(a.z, b.z) + half < lo.z - best)
-      continue;
+    // Quick reject: no point of the road's box comes nearer the rectangle than the best so far
+    // (with a centimetre to spare for rounding, so a road that could tie is still measured).
+    float gap_x = std::max({std::min(a.x, b.x) - hi.x, lo.x - std::max(a.x, b.x), 0.0f});
+    float gap_z = std::max({std::min(a.z, b.z) - hi.z, lo.z - std::max(a.z, b.z), 0.0f});
+    // (A road whose box meets the rectangle may run inside it, where distances go negative.)
+    if ((gap_x > 0 || gap_z > 0) && std::sqrt(gap_x * gap_x + gap_z * gap_z) - half > best + 0.01f) continue;
     float len = std::hypot(b.x - a.x, b.z - a.z);
     int steps = std::max(1, static_cast<int>(len / 1.5f));
     for (int i = 0; i <= steps; ++i) {
       float t = static_cast<float>(i) / static_cast<float>(steps);
       best = std::min(best, point_rect_distance(a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t, lo, hi) - half);
     }
+    if (best < enough_below) return best;
   }
-  // Junctions reach past their roads' ends.
-  for (const roads::Node& n : net.nodes())
-    if (n.setback > 0) best = std::min(best, point_rect_distance(n.position.x, n.position.z, lo, hi) - n.setback - kPavement);
   return best;
 }
 

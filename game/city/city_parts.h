@@ -34,8 +34,10 @@ engine::GameObject* solid(engine::World& world, engine::GameObject& parent, cons
                           Vec3 size, float yaw_deg, float pitch_deg = 0);
 
 // Distance on the ground from the rectangle [lo, hi] (x and z; y ignored) to the nearest road's
-// paved edge (its width and pavements); negative inside one.
-float clearance(const roads::RoadNetwork& net, Vec3 lo, Vec3 hi);
+// paved edge (its width and pavements); negative inside one. With `enough_below`, the search stops
+// once it finds a road nearer than that and returns that road's distance (a lot asking for half a
+// metre of room needs no more).
+float clearance(const roads::RoadNetwork& net, Vec3 lo, Vec3 hi, float enough_below = -1e30f);
 
 // Yaw (degrees) that turns +Z towards `direction` on the ground.
 float yaw_towards(Vec3 direction);

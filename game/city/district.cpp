@@ -67,7 +67,7 @@ void residential(engine::World& w, GameObject& root, const Lot& l, int& count, c
   // A tree in the garden behind it, where there is room.
   float back = l.facing * 0.01745329f;
   Vec3 garden = l.centre + Vec3{-std::sin(back), 0, -std::cos(back)} * (l.size * 0.38f);
-  if (clearance(net, garden - Vec3{2, 0, 2}, garden + Vec3{2, 0, 2}) > 0.5f) {
+  if (clearance(net, garden - Vec3{2, 0, 2}, garden + Vec3{2, 0, 2}, 0.5f) > 0.5f) {
     Prop t{"Tree" + std::to_string(count), "tree", garden, static_cast<float>(l.h % 360)};
     t.collider = Vec3{0.5f, 3, 0.5f};
     place(w, root, t);
@@ -170,7 +170,7 @@ void CityDistrict::on_created() {
       std::optional<Vec3> spot;
       for (Vec3 n : nudges) {
         Vec3 at = Vec3{x, 0, z} + n;
-        if (free(at - half, at + half) && clearance(*net, at - half, at + half) >= 0.5f) {
+        if (free(at - half, at + half) && clearance(*net, at - half, at + half, 0.5f) >= 0.5f) {
           spot = at;
           break;
         }
