@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -138,7 +139,11 @@ void Minimap::set_roads(std::vector<hud::Polyline> polylines) {
   }
   mix(margin), mix(road_width), mix(static_cast<float>(picture_size));
   picture_ = fmt::format("map.roads.{:016x}", key);
-  engine::gen::put_picture(picture_, hud::draw_roads(polylines_, view_, picture_size, style));
+  // The name says everything the picture shows, so a map drawn once (the same city loaded again)
+  // is not drawn again.
+  static std::unordered_set<std::string> drawn;
+  if (drawn.insert(picture_).second)
+    engine::gen::put_picture(picture_, hud::draw_roads(polylines_, view_, picture_size, style));
   if (engine::Image* m = map.get()) m->picture = picture_;
 }
 
