@@ -234,6 +234,11 @@ void PhysicsScene::sync_out() {
     auto* rb = static_cast<Rigidbody*>(world_.resolve_component(l.component));
     if (!rb) continue;
     GameObject& o = rb->object();
+    // A body asleep since the last sync has not moved, nor has its object (a script's move would
+    // have woken it in sync_in): the object already stands where the body is.
+    const bool asleep = !rb->kinematic && bodies_.sleeping(rb->body_);
+    if (asleep && l.synced_asleep) continue;
+    l.synced_asleep = asleep;
     if (!rb->kinematic) {
       physics::Pose pose = bodies_.get_pose(rb->body_);
       o.set_pose(pose.position, pose.rotation);

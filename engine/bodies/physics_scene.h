@@ -48,6 +48,7 @@ class PhysicsScene : public System {
     Id component;
     Vec3 synced_position;
     Quat synced_rotation;
+    bool synced_asleep = false;  // the pose synced last was taken with the body asleep
   };
   struct StaticLink {
     Id component;
