@@ -87,12 +87,24 @@ void CarSound::on_disable() {
   if (tyres_) tyres_->stop();
 }
 
+vehicle::Car* CarSound::car() {
+  vehicle::Car* c = car_.get();
+  if (!c || &c->object() != &object()) car_ = c = object().get<vehicle::Car>();
+  return c;
+}
+
+engine::Rigidbody* CarSound::body() {
+  engine::Rigidbody* rb = body_.get();
+  if (!rb || &rb->object() != &object()) body_ = rb = object().get<engine::Rigidbody>();
+  return rb;
+}
+
 void CarSound::on_physics() {
-  if (auto* rb = object().get<engine::Rigidbody>(); rb && rb->body()) before_step_ = rb->velocity();
+  if (auto* rb = body(); rb && rb->body()) before_step_ = rb->velocity();
 }
 
 void CarSound::on_frame() {
-  auto* car = object().get<vehicle::Car>();
+  vehicle::Car* car = this->car();
   if (!car || !engine_ || !tyres_) return;
   const float dt = static_cast<float>(object().world().time().delta);
   const float speed = car->speed();
@@ -122,7 +134,7 @@ void CarSound::on_frame() {
 }
 
 void CarSound::on_collision_enter(engine::GameObject&) {
-  auto* rb = object().get<engine::Rigidbody>();
+  engine::Rigidbody* rb = body();
   if (!rb || !rb->body() || !knocks_) return;
   const double now = object().world().time().scaled;
   if (now < quiet_until_) return;
