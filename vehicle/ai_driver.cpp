@@ -225,8 +225,14 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
   return in;
 }
 
+Car* AiDriver::car() {
+  Car* c = car_.get();
+  if (!c || &c->object() != &object()) car_ = c = object().get<Car>();
+  return c;
+}
+
 void AiDriver::on_physics() {
-  auto* car = object().get<Car>();
+  Car* car = this->car();
   if (!car || !car->active_and_enabled()) return;
   const float dt = static_cast<float>(object().world().time().physics_step);
   auto r = route();
