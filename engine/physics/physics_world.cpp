@@ -202,6 +202,7 @@ void PhysicsWorld::Impl::apply_mass(Body& b) {
 }
 
 void PhysicsWorld::Impl::rebuild_shape(Body& b) {
+  ++wheel_serial;
   Pose pose = pose_of(b);
   if (b.in_world) remove_from_world(b);
 
@@ -376,6 +377,7 @@ void PhysicsWorld::set_body_enabled(BodyId id, bool enabled) {
   Impl& w = *impl_;
   Body* b = w.body(id, "set_body_enabled");
   if (!b || b->enabled == enabled) return;
+  ++w.wheel_serial;
   b->enabled = enabled;
   if (!enabled) {
     for (ColliderId cid : b->colliders) w.end_pairs(cid, ContactEvent::Cause::disabled);
@@ -403,6 +405,7 @@ void PhysicsWorld::set_pose(BodyId id, const Pose& pose) {
   Impl& w = *impl_;
   Body* b = w.body(id, "set_pose");
   if (!b) return;
+  ++w.wheel_serial;
   w.wake_around(*b);
   btTransform t = w.bullet_transform(*b, pose);
   b->rigid->setWorldTransform(t);
@@ -735,6 +738,7 @@ void PhysicsWorld::step(float dt) {
     b->has_kinematic_target = false;
   }
   ++w.step_serial;
+  ++w.wheel_serial;
   w.vehicles_before_step(dt);
   w.take_pre_step();
   // No substeps: the caller owns the fixed step. Drag is applied inside (DragWorld).

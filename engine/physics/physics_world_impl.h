@@ -133,6 +133,9 @@ struct Vehicle {
   bool may_rest = false;
   bool resting = false;
   int still_steps = 0;
+  // wheel_pose's answers, good while Impl::wheel_serial stays where it was when each was taken.
+  mutable Pose wheel_poses[4];
+  mutable std::uint64_t wheel_poses_at[4] = {0, 0, 0, 0};
 };
 
 struct TriggerPair {
@@ -247,6 +250,9 @@ struct PhysicsWorld::Impl {
     const btCollisionObject* object;
   };
   std::uint64_t step_serial = 0;
+  // Moves on whenever a wheel's pose may have changed: a step, a body placed, reshaped or
+  // switched, a vehicle's geometry rewritten.
+  std::uint64_t wheel_serial = 1;
   mutable std::uint64_t body_boxes_step = 0;
   mutable std::vector<BodyBox> body_boxes;
   // physics_world.cpp: the static tree rebuilt after a batch of changes.

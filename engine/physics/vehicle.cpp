@@ -105,6 +105,7 @@ Vehicle* PhysicsWorld::Impl::vehicle(VehicleId id, const char* what) const {
 
 // Writes the tuning into Bullet's wheels; connection points live in the chassis' centre-of-mass frame.
 void PhysicsWorld::Impl::refresh_vehicle_geometry(Vehicle& v) {
+  ++wheel_serial;
   const Body& b = *bodies[v.chassis.value];
   const VehicleTuning& t = v.tuning;
   for (int i = 0; i < v.ray_vehicle->getNumWheels(); ++i) {
@@ -375,12 +376,20 @@ const VehicleTuning& PhysicsWorld::tuning(VehicleId id) const {
 Pose PhysicsWorld::wheel_pose(VehicleId id, int wheel) const {
   Vehicle* v = impl_->vehicle(id, "wheel_pose");
   if (!v || wheel < 0 || wheel >= v->ray_vehicle->getNumWheels()) return {};
+  // Drawn every frame and read by scripts, a wheel's pose changes only when the world does.
+  const bool kept = wheel < 4;
+  if (kept && v->wheel_poses_at[wheel] == impl_->wheel_serial) return v->wheel_poses[wheel];
   // Bullet's transform update also clears the wheel's contact: keep what the last step found.
   btWheelInfo& info = v->ray_vehicle->getWheelInfo(wheel);
-  btWheelInfo::RaycastInfo kept = info.m_raycastInfo;
+  btWheelInfo::RaycastInfo contact = info.m_raycastInfo;
   v->ray_vehicle->updateWheelTransform(wheel, false);
-  info.m_raycastInfo = kept;
-  return from_bt(info.m_worldTransform);
+  info.m_raycastInfo = contact;
+  const Pose pose = from_bt(info.m_worldTransform);
+  if (kept) {
+    v->wheel_poses[wheel] = pose;
+    v->wheel_poses_at[wheel] = impl_->wheel_serial;
+  }
+  return pose;
 }
 
 bool PhysicsWorld::wheel_on_ground(VehicleId id, int wheel) const {

@@ -283,6 +283,33 @@ TEST(Vehicle, RestingCarIsPushedByWhatHitsIt) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(t.world.wheel_on_ground(t.car.vehicle, i)) << "wheel " << i;
 }
 
+// A wheel's pose asked again before the next step follows whatever moved or reshaped the car.
+TEST(Vehicle, WheelPoseFollowsChangesBetweenSteps) {
+  struct Case {
+    const char* what;
+    void (*change)(Track&);
+    Vec3 moved_by;  // of the front left wheel's centre, roughly
+  };
+  const Case cases[] = {
+      {"nothing", [](Track&) {}, {0, 0, 0}},
+      {"a teleport", [](Track& t) { t.world.set_pose(t.car.body, {{3, 0.1f, 7}, {}}); }, {3, 0, 7}},
+      {"a wider track", [](Track& t) {
+         VehicleTuning wide = t.world.tuning(t.car.vehicle);
+         wide.half_track_m += 0.5f;
+         t.world.set_tuning(t.car.vehicle, wide);
+       }, {-0.5f, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Track t;
+    const Vec3 before = t.world.wheel_pose(t.car.vehicle, 0).position;
+    c.change(t);
+    const Vec3 after = t.world.wheel_pose(t.car.vehicle, 0).position;
+    EXPECT_NEAR(after.x - before.x, c.moved_by.x, 0.05f);
+    EXPECT_NEAR(after.z - before.z, c.moved_by.z, 0.05f);
+  }
+}
+
 TEST(Vehicle, HittingAWallReportsOneCollision) {
   Track t;
   BoxDesc wall;
