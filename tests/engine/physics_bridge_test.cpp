@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/bodies/physics_scene.h"
 #include "engine/bodies/rigidbody.h"
 #include "probe.h"
 
@@ -135,6 +136,26 @@ TEST_F(Bridge, ScriptMovesTeleportTheBodyAndChildBoxesBelongToTheBody) {
   // The zone sees the child's object; the body's object hears it too.
   EXPECT_EQ(z->get<ContactProbe>()->seen.front(), "enter Body");
   EXPECT_EQ(car->get<ContactProbe>()->seen.front(), "enter p1");
+}
+
+// A body asleep is left where it lies with its object; a script's move still wakes and places it.
+TEST_F(Bridge, ASleepingBodyStaysWithItsObjectAndScriptsStillMoveIt) {
+  GameObject* crate = world.create_object("Crate");
+  crate->local().position = {0, 0.6f, 0};
+  crate->add<Rigidbody>();
+  crate->add<BoxCollider>();
+  run(4);
+  engine::physics::PhysicsWorld& bodies = world.system<engine::PhysicsScene>().bodies();
+  ASSERT_TRUE(bodies.sleeping(crate->get<Rigidbody>()->body()));
+  const Vec3 rest = crate->position();
+  EXPECT_NEAR(rest.y, 0.5f, 0.05f);
+  run(1);
+  EXPECT_EQ(crate->position(), rest);
+  EXPECT_EQ(bodies.get_pose(crate->get<Rigidbody>()->body()).position, rest);
+  crate->set_position({10, 3, 0});
+  run(2);
+  EXPECT_NEAR(crate->position().x, 10, 0.01);
+  EXPECT_NEAR(crate->position().y, 0.5f, 0.05f);  // fell onto the ground where it was put
 }
 
 // Through the fields, as scene files and the console set them: the body in the world follows.
