@@ -185,8 +185,9 @@ bool Car::refresh() {
     w.set_max_speed_kmh(vehicle_, maxspeed);
     applied_max_kmh_ = maxspeed;
   }
-  // The player's car never rests: it answers the first touch of the pedals as it always did.
-  w.set_vehicle_may_rest(vehicle_, !player_driven());
+  // Only a car its AI drives may rest. A parked car may become the player's and starts from where
+  // its springs left it, and a car at rest changes Bullet's order of work for everything after.
+  w.set_vehicle_may_rest(vehicle_, false);
   return true;
 }
 

@@ -18,9 +18,9 @@
 // Slide assist: past `slide_limit` degrees of slip the car swings its motion back towards its
 // nose and calms the yaw that would widen the slide, so drifts hold instead of spinning out.
 //
-// Resting: a car the player does not drive may rest once it stands still with its throttle off
+// Resting: a car its AiDriver drives may rest once it stands still with its throttle off
 // (engine/physics: set_vehicle_may_rest); it then costs no wheel rays and its wheels are not posed
-// again until it wakes.
+// again until it wakes. Parked and player cars never rest.
 //
 // Brake from the player: while rolling forward it brakes; held at a standstill (or rolling back)
 // it reverses, as arcade racers do with a single brake pedal.
