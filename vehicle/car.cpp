@@ -185,9 +185,6 @@ bool Car::refresh() {
     w.set_max_speed_kmh(vehicle_, maxspeed);
     applied_max_kmh_ = maxspeed;
   }
-  // Only a car its AI drives may rest. A parked car may become the player's and starts from where
-  // its springs left it, and a car at rest changes Bullet's order of work for everything after.
-  w.set_vehicle_may_rest(vehicle_, false);
   return true;
 }
 
@@ -285,10 +282,6 @@ engine::GameObject* Car::wheel(int i) {
 void Car::pose_wheels() {
   if (!drivable()) return;
   engine::physics::PhysicsWorld& w = *bodies();
-  // A resting car's wheels stand where they were posed as it came to rest.
-  const bool resting = w.vehicle_resting(vehicle_);
-  if (resting && wheels_at_rest_) return;
-  wheels_at_rest_ = resting;
   // The car's own pose is found once for its four wheels; each wheel is then placed under it as
   // GameObject::set_pose would place it.
   const engine::GameObject::WorldPose at = object().world_pose();

@@ -18,10 +18,6 @@
 // Slide assist: past `slide_limit` degrees of slip the car swings its motion back towards its
 // nose and calms the yaw that would widen the slide, so drifts hold instead of spinning out.
 //
-// Resting: a car its AiDriver drives may rest once it stands still with its throttle off
-// (engine/physics: set_vehicle_may_rest); it then costs no wheel rays and its wheels are not posed
-// again until it wakes. Parked and player cars never rest.
-//
 // Brake from the player: while rolling forward it brakes; held at a standstill (or rolling back)
 // it reverses, as arcade racers do with a single brake pedal.
 #include <cstdint>
@@ -100,7 +96,6 @@ class Car : public engine::Component {
   float applied_max_kmh_ = -1;
   engine::DriveInput last_controls_;
   bool warned_light_ = false;
-  bool wheels_at_rest_ = false;  // posed since the vehicle came to rest
   engine::Ref<engine::GameObject> wheels_[4];
   mutable engine::Ref<engine::Rigidbody> body_;
   mutable engine::Ref<AiDriver> driver_;

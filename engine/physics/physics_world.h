@@ -122,8 +122,7 @@ class PhysicsWorld {
                                 BodyId ignore = no_body) const;
 
   // Raycast vehicles: four wheels on a chassis body (front steer, drive per tuning). The chassis never
-  // sleeps while the vehicle exists, unless it rests (set_vehicle_may_rest); while it is kinematic,
-  // static or disabled the wheels rest.
+  // sleeps while the vehicle exists; while it is kinematic, static or disabled the wheels rest.
   // A tuning the wheels cannot work with (a radius of 0, a suspension without length, stiffness or
   // force, negative travel or damping, NaN) is logged and refused: no vehicle, or the old tuning.
   VehicleId create_vehicle(BodyId chassis, const VehicleTuning& tuning = {});
@@ -144,14 +143,6 @@ class PhysicsWorld {
   // (the wheel's axle is its local X).
   Pose wheel_pose(VehicleId vehicle, int wheel) const;
   bool wheel_on_ground(VehicleId vehicle, int wheel) const;
-  // A vehicle allowed to rest (off until set) whose throttle is off, whose steering has settled,
-  // whose four wheels are on the ground and which has stood still (below 0.02 m/s and 0.02 rad/s)
-  // for a second rests: its chassis sleeps and its wheels cast no rays, so a parked or waiting car
-  // costs nothing. It wakes before the next step when anything wakes its body (a collision, a
-  // force, an impulse, a new velocity or pose, a change of shape or mass) or its controls, tuning
-  // or speed limit change; its wheels stay where they last stood. Not allowed to rest, it wakes.
-  void set_vehicle_may_rest(VehicleId vehicle, bool may_rest);
-  bool vehicle_resting(VehicleId vehicle) const;
 
   struct Impl;  // engine/physics/physics_world_impl.h, for the physics sources only
 

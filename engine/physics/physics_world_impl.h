@@ -127,12 +127,6 @@ struct Vehicle {
   float steer_angle_rad = 0;  // where the front wheels point now
   float max_speed_kmh;
   bool attached = false;
-  // Resting: a car allowed to rest (set_vehicle_may_rest) that has stood still with its throttle
-  // off and its steering settled for `rest_after_steps` leaves Bullet's actions and its chassis
-  // sleeps, until Bullet wakes it (a touch, a push, a teleport) or its controls change.
-  bool may_rest = false;
-  bool resting = false;
-  int still_steps = 0;
   // wheel_pose's answers, good while Impl::wheel_serial stays where it was when each was taken.
   mutable Pose wheel_poses[4];
   mutable std::uint64_t wheel_poses_at[4] = {0, 0, 0, 0};
@@ -276,9 +270,6 @@ struct PhysicsWorld::Impl {
   // A vehicle acts only on an enabled dynamic chassis: Bullet's wheels divide by the chassis mass.
   void sync_vehicle(Body& b);
   void destroy_vehicle(VehicleId id);
-  void rest_vehicle(Vehicle& v);
-  void wake_vehicle(Vehicle& v);
-  void wake_if_resting(const Vehicle& v);
 };
 
 }  // namespace engine::physics

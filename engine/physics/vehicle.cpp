@@ -17,10 +17,6 @@ constexpr float limiter_band_kmh = 3;
 // Throttle against the motion brakes instead of reversing the engine above this speed.
 constexpr float reverse_brake_above_kmh = 2;
 constexpr int wheel_count = 4;
-// A car rests after standing this still for this many steps in a row (a second at 0.02 s).
-constexpr float rest_speed_ms = 0.02f;
-constexpr float rest_turn_rad_s = 0.02f;
-constexpr int rest_after_steps = 50;
 
 bool is_front(int wheel) { return wheel < 2; }
 
@@ -126,7 +122,7 @@ void PhysicsWorld::Impl::refresh_vehicle_geometry(Vehicle& v) {
 void PhysicsWorld::Impl::sync_vehicle(Body& b) {
   if (!b.vehicle.valid()) return;
   Vehicle& v = *vehicles[b.vehicle.value];
-  bool want = b.enabled && b.is_dynamic() && !v.resting;
+  bool want = b.enabled && b.is_dynamic();
   if (want == v.attached) return;
   if (want) {
     world->addAction(v.ray_vehicle.get());
@@ -142,28 +138,6 @@ void PhysicsWorld::Impl::detach_vehicle(Vehicle& v) {
   v.attached = false;
 }
 
-void PhysicsWorld::Impl::rest_vehicle(Vehicle& v) {
-  Body& b = *bodies[v.chassis.value];
-  detach_vehicle(v);
-  v.resting = true;
-  b.rigid->setLinearVelocity(btVector3(0, 0, 0));
-  b.rigid->setAngularVelocity(btVector3(0, 0, 0));
-  b.rigid->forceActivationState(ISLAND_SLEEPING);
-}
-
-void PhysicsWorld::Impl::wake_vehicle(Vehicle& v) {
-  Body& b = *bodies[v.chassis.value];
-  v.resting = false;
-  v.still_steps = 0;
-  b.rigid->forceActivationState(DISABLE_DEACTIVATION);
-  sync_vehicle(b);
-}
-
-// Waking the chassis is enough: the next step sees it awake and puts the wheels back to work.
-void PhysicsWorld::Impl::wake_if_resting(const Vehicle& v) {
-  if (v.resting) bodies[v.chassis.value]->rigid->activate(true);
-}
-
 void PhysicsWorld::Impl::destroy_vehicle(VehicleId id) {
   Vehicle* v = vehicle(id, "destroy_vehicle");
   if (!v) return;
@@ -176,15 +150,10 @@ void PhysicsWorld::Impl::destroy_vehicle(VehicleId id) {
 
 void PhysicsWorld::Impl::vehicles_before_step(float dt) {
   for (auto& vp : vehicles) {
-    if (!vp) continue;
+    if (!vp || !vp->attached) continue;
     Vehicle& v = *vp;
-    btRigidBody& chassis = *bodies[v.chassis.value]->rigid;
-    if (v.resting) {
-      if (v.may_rest && !chassis.isActive()) continue;
-      wake_vehicle(v);
-    }
-    if (!v.attached) continue;
     const VehicleTuning& t = v.tuning;
+    btRigidBody& chassis = *bodies[v.chassis.value]->rigid;
     const btMatrix3x3& basis = chassis.getWorldTransform().getBasis();
     btVector3 forward = basis.getColumn(2);
     btVector3 up = basis.getColumn(1);
@@ -235,19 +204,6 @@ void PhysicsWorld::Impl::vehicles_before_step(float dt) {
 
     if (t.downforce_coefficient > 0)
       chassis.applyCentralForce(-up * (t.downforce_coefficient * forward_ms * forward_ms));
-
-    // Standing on its springs a car keeps the one step of fall that its wheels take out after the
-    // step: what counts is its motion along the ground and anything faster than that fall.
-    const btVector3& velocity = chassis.getLinearVelocity();
-    const float fall = std::abs(velocity.dot(up));
-    bool still = v.may_rest && v.throttle == 0 && v.steer_angle_rad == target &&
-                 (velocity - up * velocity.dot(up)).length2() < rest_speed_ms * rest_speed_ms &&
-                 fall < gravity.length() * dt + rest_speed_ms &&
-                 chassis.getAngularVelocity().length2() < rest_turn_rad_s * rest_turn_rad_s;
-    for (int i = 0; still && i < wheel_count; ++i)
-      still = v.ray_vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
-    v.still_steps = still ? v.still_steps + 1 : 0;
-    if (v.still_steps >= rest_after_steps) rest_vehicle(v);
   }
 }
 
@@ -302,28 +258,10 @@ void PhysicsWorld::set_controls(VehicleId id, float throttle, float steer, float
   Vehicle* v = impl_->vehicle(id, "set_controls");
   if (!v) return;
   auto unit = [](float x, float lo) { return std::isfinite(x) ? std::clamp(x, lo, 1.0f) : 0.0f; };
-  throttle = unit(throttle, -1);
-  steer = unit(steer, -1);
-  brake = unit(brake, 0);
-  if (throttle == v->throttle && steer == v->steer && brake == v->brake && handbrake == v->handbrake) return;
-  v->throttle = throttle;
-  v->steer = steer;
-  v->brake = brake;
+  v->throttle = unit(throttle, -1);
+  v->steer = unit(steer, -1);
+  v->brake = unit(brake, 0);
   v->handbrake = handbrake;
-  impl_->wake_if_resting(*v);
-}
-
-void PhysicsWorld::set_vehicle_may_rest(VehicleId id, bool may_rest) {
-  Vehicle* v = impl_->vehicle(id, "set_vehicle_may_rest");
-  if (!v || v->may_rest == may_rest) return;
-  v->may_rest = may_rest;
-  v->still_steps = 0;
-  if (!may_rest) impl_->wake_if_resting(*v);
-}
-
-bool PhysicsWorld::vehicle_resting(VehicleId id) const {
-  const Vehicle* v = impl_->vehicle(id, "vehicle_resting");
-  return v && v->resting && !impl_->bodies[v->chassis.value]->rigid->isActive();
 }
 
 float PhysicsWorld::speed_kmh(VehicleId id) const {
@@ -337,10 +275,7 @@ float PhysicsWorld::speed_kmh(VehicleId id) const {
 void PhysicsWorld::set_max_speed_kmh(VehicleId id, float max_speed_kmh) {
   Vehicle* v = impl_->vehicle(id, "set_max_speed_kmh");
   if (!v) return;
-  const float limit = std::isnan(max_speed_kmh) ? v->max_speed_kmh : std::max(0.0f, max_speed_kmh);
-  if (limit == v->max_speed_kmh) return;
-  v->max_speed_kmh = limit;
-  impl_->wake_if_resting(*v);
+  v->max_speed_kmh = std::isnan(max_speed_kmh) ? v->max_speed_kmh : std::max(0.0f, max_speed_kmh);
 }
 
 float PhysicsWorld::max_speed_kmh(VehicleId id) const {
@@ -357,7 +292,6 @@ void PhysicsWorld::set_tuning(VehicleId id, const VehicleTuning& tuning) {
     return;
   }
   v->tuning = tuning;
-  w.wake_if_resting(*v);
   Body& b = *w.bodies[v->chassis.value];
   if (!b.com_override || !(*b.com_override == tuning.centre_of_mass)) {
     b.com_override = tuning.centre_of_mass;
