@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/scenefile/scene_file.h"
 #include "game/core/player_settings.h"
 
 class GameWorld : public ::testing::Test {
@@ -34,6 +35,24 @@ class GameWorld : public ::testing::Test {
   void build(std::function<void(engine::World&)> fn) {
     world.set_build_order({{"Test", "", std::move(fn)}});
     world.load_now(0);
+  }
+  // The game's own scenes (content/scenes) in their build order, handed to the world as the game
+  // does; returns the order's index of the scene named `name`, -1 (with the failure reported)
+  // when the order does not read or has no such scene.
+  int use_game_scenes(const std::string& name) {
+    std::vector<std::string> errors;
+    const std::filesystem::path content = CITYDRIVE_SOURCE_DIR "/content";
+    auto order = engine::scenefile::read_build_order(content, errors);
+    if (!order) {
+      ADD_FAILURE() << "the build order does not read: " << (errors.empty() ? "" : errors.front());
+      return -1;
+    }
+    world.set_build_order(*order);
+    world.set_scene_file_loader(engine::scenefile::make_loader(content / "scenes"));
+    for (std::size_t i = 0; i < order->size(); ++i)
+      if ((*order)[i].name == name) return static_cast<int>(i);
+    ADD_FAILURE() << "no scene " << name << " in the build order";
+    return -1;
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) world.frame(1.0 / 60.0);

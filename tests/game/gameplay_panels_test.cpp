@@ -41,17 +41,11 @@ class GameplayPanels : public GameWorld {
   }
   void SetUp() override {
     GameWorld::SetUp();
-    std::vector<std::string> errors;
-    const std::filesystem::path content = CITYDRIVE_SOURCE_DIR "/content";
-    auto order = engine::scenefile::read_build_order(content, errors);
-    ASSERT_TRUE(order) << (errors.empty() ? "" : errors.front());
-    world.set_build_order(*order);
-    world.set_scene_file_loader(engine::scenefile::make_loader(content / "scenes"));
-    auto gameplay = std::find_if(order->begin(), order->end(), [](auto& s) { return s.name == "Gameplay"; });
-    ASSERT_NE(gameplay, order->end());
+    const int gameplay = use_game_scenes("Gameplay");
+    ASSERT_GE(gameplay, 0);
     // The checkpoint run: its intro hands the car over after 4 s with the HUD and controls up.
     MainMenu::Levelno = 4;
-    world.load_now(static_cast<int>(gameplay - order->begin()));
+    world.load_now(gameplay);
     advance(4.5);
     panels = world.find_path("/Panels");
     ASSERT_TRUE(panels);

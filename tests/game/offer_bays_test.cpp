@@ -93,17 +93,11 @@ class OfferBays : public GameWorld {
   }
   void SetUp() override {
     GameWorld::SetUp();
-    std::vector<std::string> errors;
-    const std::filesystem::path content = CITYDRIVE_SOURCE_DIR "/content";
-    auto order = engine::scenefile::read_build_order(content, errors);
-    ASSERT_TRUE(order) << (errors.empty() ? "" : errors.front());
-    world.set_build_order(*order);
-    world.set_scene_file_loader(engine::scenefile::make_loader(content / "scenes"));
-    roads::set_content_dir(content);
-    auto gameplay_scene = std::find_if(order->begin(), order->end(), [](auto& s) { return s.name == "Gameplay"; });
-    ASSERT_NE(gameplay_scene, order->end());
+    const int gameplay_scene = use_game_scenes("Gameplay");
+    ASSERT_GE(gameplay_scene, 0);
+    roads::set_content_dir(CITYDRIVE_SOURCE_DIR "/content");
     MainMenu::Levelno = 0;
-    world.load_now(static_cast<int>(gameplay_scene - order->begin()));
+    world.load_now(gameplay_scene);
     frames(2);
     net = roads::network("city");
     ASSERT_TRUE(net);
