@@ -126,12 +126,14 @@ uniform vec3 u_zenith;
 uniform vec3 u_eye;
 #ifdef SHADOWED
 uniform mat4 u_light_view_proj;
+uniform vec4 u_shadow_clip;  // where in the map shadows fall: from u, v to u, v
 uniform sampler2DShadow u_shadow_map;
 
 float sun_visibility(float ndl) {
   // The sun's projection is orthographic: no divide.
   vec3 p = (u_light_view_proj * vec4(v_world, 1.0)).xyz * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (p.x <= u_shadow_clip.x || p.x >= u_shadow_clip.z || p.y <= u_shadow_clip.y || p.y >= u_shadow_clip.w || p.z >= 1.0)
+    return 1.0;
   float bias = 0.0008 + 0.0025 * (1.0 - ndl);
   float z = p.z - bias;
   // One linear-filtered compare: the hardware blends four depth tests into a soft edge.
@@ -364,6 +366,8 @@ SceneRenderer::~SceneRenderer() {
   if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
   if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+  if (still_fbo_) glDeleteFramebuffers(1, &still_fbo_);
+  if (still_texture_) glDeleteTextures(1, &still_texture_);
   reflection_.release();
   if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
   for (GLuint p : {depth_program_, sky_program_, water_program_})
@@ -414,6 +418,7 @@ bool SceneRenderer::use_mesh_program(unsigned variant) {
   const MeshUniforms& u = mesh_uniforms_;
   uniform_mat(p, "u_view_proj", u.view_proj);
   uniform_mat(p, "u_light_view_proj", u.light_view_proj);
+  glUniform4fv(glGetUniformLocation(p, "u_shadow_clip"), 1, u.shadow_clip.data());
   uniform3(p, "u_eye", u.eye);
   uniform3(p, "u_to_sun", u.to_sun);
   uniform3(p, "u_sun_color", u.sun_color);
@@ -594,13 +599,15 @@ const SceneRenderer::FarMeshes& SceneRenderer::far_meshes(const std::string& nam
 void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj) {
   batches_.clear();
   shadow_batches_.clear();
+  moving_batches_.clear();
+  still_frames_next_.clear();
   proxy_items_.clear();
   using Key = std::tuple<bool, const GpuMesh*, GLuint>;
   struct Entry {
     float distance;
     const DrawItem* item;
   };
-  std::map<Key, std::vector<Entry>> seen, casting;
+  std::map<Key, std::vector<Entry>> seen, casting_still, casting_moving;
   Planes view_planes = planes_of(view_proj, false);
   // The sun's box: only its sides cull, so tall casters beyond its near face still cast.
   Planes light_planes = light_view_proj ? planes_of(*light_view_proj, true) : Planes{};
@@ -633,6 +640,15 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
       seen[far ? Key{std::get<0>(key), far, std::get<2>(key)} : key].push_back({distance, &item});
     }
     if (light_view_proj && item.cast_shadows && sphere_inside(light_planes, centre, radius)) {
+      // FNV-1a of the mesh and the pose: the same for a caster that has not moved.
+      std::uint64_t pose = 1469598103934665603ull;
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(c);
+      for (std::size_t i = 0; i < sizeof item.model.m; ++i) pose = (pose ^ bytes[i]) * 1099511628211ull;
+      pose ^= reinterpret_cast<std::uintptr_t>(&m) * 0x9e3779b97f4a7c15ull;
+      auto before = still_frames_.find(pose);
+      int& frames = still_frames_next_[pose];
+      frames = std::max(frames, std::min(before == still_frames_.end() ? 1 : before->second + 1, kStillFrames));
+      auto& casting = frames >= kStillFrames ? casting_still : casting_moving;
       if (const ShadowProxy* proxy = shadow_proxy(item.mesh)) {
         proxy_items_.push_back({proxy->body, "", item.model, item.color, true});
         casting[{false, &mesh(proxy->body), white_texture_}].push_back({0, &proxy_items_.back()});
@@ -649,7 +665,8 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
   }
   std::size_t total = 0;
   for (auto& [key, list] : seen) total += list.size();
-  for (auto& [key, list] : casting) total += list.size();
+  for (auto& [key, list] : casting_still) total += list.size();
+  for (auto& [key, list] : casting_moving) total += list.size();
   instance_data_.resize(total * kInstanceFloats);
   std::size_t at = 0;
   auto emit = [&](std::map<Key, std::vector<Entry>>& groups, std::vector<Batch>& out, bool sort) {
@@ -673,8 +690,12 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
   };
   emit(seen, batches_, true);
   shadow_first_ = at;
-  emit(casting, shadow_batches_, false);
-  shadow_count_ = at - shadow_first_;
+  emit(casting_still, shadow_batches_, false);
+  still_count_ = at - shadow_first_;
+  moving_first_ = at;
+  emit(casting_moving, moving_batches_, false);
+  moving_count_ = at - moving_first_;
+  still_frames_.swap(still_frames_next_);
   // Opaque batches nearest first too, so what stands in front is drawn before what it hides and the
   // depth test spares the hidden pixels their shading; see-through ones farthest first (their
   // `nearest` is then their farthest instance); huge meshes (the ground) after everything else.
@@ -706,9 +727,16 @@ void SceneRenderer::bind_instances(const GpuMesh& m, std::size_t first) {
 
 void SceneRenderer::ensure_shadow_target() {
   if (shadow_built_size_ == shadow_size_) return;
-  if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
-  if (!shadow_texture_) glGenTextures(1, &shadow_texture_);
-  glBindTexture(GL_TEXTURE_2D, shadow_texture_);
+  make_shadow_target(shadow_fbo_, shadow_texture_, "renderer: shadow target incomplete");
+  make_shadow_target(still_fbo_, still_texture_, "renderer: still shadow target incomplete");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadow_built_size_ = shadow_size_;
+}
+
+void SceneRenderer::make_shadow_target(GLuint& fbo, GLuint& texture, const char* incomplete) {
+  if (!fbo) glGenFramebuffers(1, &fbo);
+  if (!texture) glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size_, shadow_size_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -717,17 +745,15 @@ void SceneRenderer::ensure_shadow_target() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("renderer: shadow target incomplete");
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  shadow_built_size_ = shadow_size_;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log::error("{}", incomplete);
 }
 
-Mat4 SceneRenderer::shadow_matrix(const RenderScene& scene) const {
+Mat4 SceneRenderer::shadow_matrix(const RenderScene& scene, std::array<float, 4>& clip) const {
   Vec3 dir = scene.sun->direction.normalized();
   if (dir.length() < 0.5f) dir = {0, -1, 0};
   float radius = settings_.shadow_distance * 0.5f;
@@ -742,13 +768,93 @@ Mat4 SceneRenderer::shadow_matrix(const RenderScene& scene) const {
   Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
   float depth = 200;
   Mat4 view = Mat4::look_along({0, 0, 0}, dir, up);
-  // Move the centre in whole shadow texels so edges do not crawl as the camera moves.
+  // The box moves in whole steps (whole texels too, so edges do not crawl as the camera moves),
+  // and reaches half a step further than the shadow distance, so what it asks is always inside.
+  const float step = shadow_box_step();
   Vec3 c = view.transform_point(centre);
-  float texel = 2 * radius / static_cast<float>(shadow_size_);
-  c.x = std::floor(c.x / texel) * texel;
-  c.y = std::floor(c.y / texel) * texel;
-  Mat4 proj = Mat4::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depth, -c.z + depth);
+  // Shadows fall inside the box the shadow distance asks for (in whole texels), as they did when
+  // the box followed the camera texel by texel: its edge slides, it does not jump by steps.
+  const float texel = 2 * radius / static_cast<float>(settings_.shadow_map_size);
+  const float asked_x = std::floor(c.x / texel) * texel, asked_y = std::floor(c.y / texel) * texel;
+  c.x = std::round(c.x / step) * step;
+  c.y = std::round(c.y / step) * step;
+  c.z = std::round(c.z / step) * step;
+  const float reach = radius + step * 0.5f;
+  depth += step;
+  Mat4 proj = Mat4::ortho(c.x - reach, c.x + reach, c.y - reach, c.y + reach, -c.z - depth, -c.z + depth);
+  auto to_map = [&](float v, float middle) { return (v - (middle - reach)) / (2 * reach); };
+  clip = {to_map(asked_x - radius, c.x), to_map(asked_y - radius, c.y), to_map(asked_x + radius, c.x),
+          to_map(asked_y + radius, c.y)};
   return proj * view;
+}
+
+void SceneRenderer::draw_shadow_batches(const std::vector<Batch>& batches, GLuint fbo, const Mat4& light_view_proj) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, shadow_size_, shadow_size_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  // Faces towards the sun only: half the triangles to fill. (Storing back faces instead would
+  // leak light under meshes open at the bottom, such as car bodies.)
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depth_program_);
+  uniform_mat(depth_program_, "u_light_view_proj", light_view_proj);
+  for (const Batch& b : batches) {
+    bind_instances(*b.mesh, b.first);
+    draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::draw_shadow_map(const Mat4& light_view_proj) {
+  const bool new_target = shadow_built_size_ != shadow_size_;
+  ensure_shadow_target();
+  // FNV-1a over the sun's matrix, the casters' instances and the batch layout: first the still
+  // ones, then what moves.
+  std::uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) key = (key ^ p[i]) * 1099511628211ull;
+  };
+  auto mix_batches = [&](const std::vector<Batch>& batches, std::size_t first, std::size_t count) {
+    if (count) mix(&instance_data_[first * kInstanceFloats], count * kInstanceFloats * sizeof(float));
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the mesh pointer itself is what is hashed
+    for (const Batch& b : batches) mix(&b.mesh, sizeof b.mesh), mix(&b.count, sizeof b.count);
+  };
+  mix(light_view_proj.m, sizeof light_view_proj.m);
+  mix_batches(shadow_batches_, shadow_first_, still_count_);
+  const std::uint64_t still_key = key;
+  mix(&moving_count_, sizeof moving_count_);
+  mix_batches(moving_batches_, moving_first_, moving_count_);
+  shadow_redrawn_ = key != shadow_key_ || new_target;
+  shadow_key_ = key;
+  if (!shadow_redrawn_) return;
+  still_redrawn_ = still_key != still_key_ || new_target;
+  still_key_ = still_key;
+  if (still_redrawn_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw_shadow_batches(shadow_batches_, still_fbo_, light_view_proj);
+  }
+  // The still casters' depths copied as they are (the same size and format: the driver copies
+  // the memory), then the moving ones drawn over them.
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
+  glBlitFramebuffer(0, 0, shadow_size_, shadow_size_, 0, 0, shadow_size_, shadow_size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  if (moving_count_) draw_shadow_batches(moving_batches_, shadow_fbo_, light_view_proj);
+}
+
+int SceneRenderer::shadow_map_pixels() const {
+  const float radius = settings_.shadow_distance * 0.5f;
+  if (settings_.shadow_map_size <= 0 || radius <= 0) return settings_.shadow_map_size;
+  const float reach = radius + shadow_box_step() * 0.5f;
+  return static_cast<int>(std::ceil(static_cast<float>(settings_.shadow_map_size) * reach / radius));
 }
 
 void SceneRenderer::fade_range(float& start, float& end) const {
@@ -774,49 +880,14 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
                                 v.far_z);
   Mat4 view_proj = proj * view;
 
-  shadow_size_ = settings_.shadow_map_size;
+  shadow_size_ = shadow_map_pixels();
   // Shadows are looked up per pixel: the vertex-lit path has none.
   bool shadows = settings_.shadows && settings_.pixel_lighting && scene.sun && scene.sun->shadows && shadow_size_ > 0;
   Mat4 light_vp;
-  if (shadows) light_vp = shadow_matrix(scene);
+  if (shadows) light_vp = shadow_matrix(scene, mesh_uniforms_.shadow_clip);
   build_batches(scene, view_proj, shadows ? &light_vp : nullptr);
-  if (shadows) {
-    bool new_target = shadow_built_size_ != shadow_size_;
-    ensure_shadow_target();
-    // FNV-1a over the sun's matrix, the casters' instances and the batch layout.
-    std::uint64_t key = 1469598103934665603ull;
-    auto mix = [&key](const void* data, std::size_t bytes) {
-      const auto* p = static_cast<const std::uint8_t*>(data);
-      for (std::size_t i = 0; i < bytes; ++i) key = (key ^ p[i]) * 1099511628211ull;
-    };
-    mix(light_vp.m, sizeof light_vp.m);
-    if (shadow_count_) mix(&instance_data_[shadow_first_ * kInstanceFloats], shadow_count_ * kInstanceFloats * sizeof(float));
-    // NOLINTNEXTLINE(bugprone-sizeof-expression): the mesh pointer itself is what is hashed
-    for (const Batch& b : shadow_batches_) mix(&b.mesh, sizeof b.mesh), mix(&b.count, sizeof b.count);
-    shadow_redrawn_ = key != shadow_key_ || new_target;
-    shadow_key_ = key;
-  }
-  if (!shadows) shadow_redrawn_ = false;
-  if (shadows && shadow_redrawn_) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    glViewport(0, 0, shadow_size_, shadow_size_);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Faces towards the sun only: half the triangles to fill. (Storing back faces instead would
-    // leak light under meshes open at the bottom, such as car bodies.)
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depth_program_);
-    uniform_mat(depth_program_, "u_light_view_proj", light_vp);
-    for (const Batch& b : shadow_batches_) {
-      bind_instances(*b.mesh, b.first);
-      draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
+  shadow_redrawn_ = still_redrawn_ = false;
+  if (shadows) draw_shadow_map(light_vp);
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);

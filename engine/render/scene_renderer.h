@@ -109,7 +109,9 @@ class SceneRenderer {
   std::size_t drawn_instances() const { return drawn_instances_; }
   // Whether last frame redrew the shadow map (it is kept while casters and sun stand still).
   bool shadow_redrawn() const { return shadow_redrawn_; }
-  std::size_t shadow_instances() const { return shadow_count_; }
+  // Whether it drew the still casters again too (see still_shadow_), not only what moves.
+  bool still_shadow_redrawn() const { return still_redrawn_; }
+  std::size_t shadow_instances() const { return still_count_ + moving_count_; }
 
   // Draws into the bound framebuffer of `width` x `height` pixels.
   void render(const RenderScene& scene, int width, int height);
@@ -148,6 +150,7 @@ class SceneRenderer {
   // given them when it is next made current.
   struct MeshUniforms {
     Mat4 view_proj, light_view_proj;
+    std::array<float, 4> shadow_clip{0, 0, 1, 1};
     Vec3 eye, to_sun, sun_color, sky_color, ground_color, fog_color, zenith;
     float fog_density = 0, fade_start = 0, fade_end = 0;
     unsigned stamp = 0;
@@ -168,7 +171,7 @@ class SceneRenderer {
   const FarMeshes& far_meshes(const std::string& mesh_name);
   GLuint texture(const std::string& name);
   // Camera batches (what the view can see, near to far) and shadow batches (casters inside the
-  // sun's box), both in one instance buffer.
+  // sun's box: those standing still, then those moving), all in one instance buffer.
   void build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj);
   void bind_instances(const GpuMesh& m, std::size_t first);
   static constexpr float kMirrorDistance = 160;  // metres from the eye that the water mirrors
@@ -179,7 +182,18 @@ class SceneRenderer {
   float water_screen_share(const Batch& water, const Mat4& view_proj) const;
   static constexpr float kMirrorMinShare = 0.03f;
   void ensure_shadow_target();
-  Mat4 shadow_matrix(const RenderScene& scene) const;
+  void make_shadow_target(GLuint& fbo, GLuint& texture, const char* incomplete);
+  // The sun's box round what the camera looks at: it moves in steps of a quarter of its half
+  // width (so the still casters' map is kept while the car drives a few metres), and is that much
+  // wider than the shadow distance asks, its map as much larger, so the texels stay their size.
+  float shadow_box_step() const { return settings_.shadow_distance * 0.5f / 4; }
+  int shadow_map_pixels() const;
+  // `clip`: where in the map (u, v from and to) shadows fall.
+  Mat4 shadow_matrix(const RenderScene& scene, std::array<float, 4>& clip) const;
+  // Draws the shadow map: the still casters into their own map when they or the sun's box
+  // changed, then that map copied into the one the meshes sample and what moves drawn over it.
+  void draw_shadow_map(const Mat4& light_view_proj);
+  void draw_shadow_batches(const std::vector<Batch>& batches, GLuint fbo, const Mat4& light_view_proj);
   bool water_ready();
   bool render_reflection(const RenderScene& scene, const Mat4& view, const Mat4& proj, int width, int height, Vec3 to_sun,
                          Vec3 sun_color);
@@ -199,6 +213,7 @@ class SceneRenderer {
   std::size_t instance_capacity_ = 0;
   GLuint white_texture_ = 0;
   GLuint shadow_fbo_ = 0, shadow_texture_ = 0;
+  GLuint still_fbo_ = 0, still_texture_ = 0;  // the casters that stood still, alone
   RenderSettings settings_;
   int shadow_size_ = 1024;  // this frame's map size (the settings' when shadows are on)
   int shadow_built_size_ = 0;
@@ -206,13 +221,18 @@ class SceneRenderer {
   bool reflected_ = false;
   bool water_failed_ = false;
   std::size_t drawn_instances_ = 0;
-  // What the shadow map holds: a still scene under a still sun keeps it from frame to frame.
-  std::uint64_t shadow_key_ = 0;
-  bool shadow_redrawn_ = false;
-  std::size_t shadow_first_ = 0, shadow_count_ = 0;
+  // What the shadow maps hold: a still scene under a still sun keeps them from frame to frame;
+  // while only cars and people move, the still casters' map is kept.
+  std::uint64_t shadow_key_ = 0, still_key_ = 0;
+  bool shadow_redrawn_ = false, still_redrawn_ = false;
+  std::size_t shadow_first_ = 0, still_count_ = 0, moving_first_ = 0, moving_count_ = 0;
+  // A caster counts as still once it has stood in one place (mesh and pose) this many frames in
+  // a row; how long each of this frame's has, by a hash of its mesh and pose.
+  static constexpr int kStillFrames = 30;
+  std::unordered_map<std::uint64_t, int> still_frames_, still_frames_next_;
   std::unordered_map<std::string, GpuMesh> meshes_;
   std::unordered_map<std::string, GLuint> textures_;
-  std::vector<Batch> batches_, shadow_batches_;
+  std::vector<Batch> batches_, shadow_batches_, moving_batches_;
   std::vector<float> instance_data_;
   std::unordered_map<std::string, std::optional<ShadowProxy>> proxies_;
   std::unordered_map<std::string, FarMeshes> far_meshes_;

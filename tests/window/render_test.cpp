@@ -288,6 +288,49 @@ TEST_F(GlTest, ThousandsOfBoxesCostOneDrawPerPass) {
   EXPECT_EQ(frame_stats().triangles, 1);
 }
 
+// The box of box_scene stands still while a small one drives past beside it: once the box has
+// stood still a while, only the moving one is drawn into the shadow map each frame, over the
+// still casters' kept map, so the box's shadow stays and the mover casts its own.
+TEST_F(GlTest, StillCastersKeepTheirShadowMapWhileOthersMove) {
+  SceneRenderer r;
+  ASSERT_TRUE(r.init(test_pictures));
+  int w = window_->pixel_width(), h = window_->pixel_height();
+  SceneCase c = box_scene(w, h);
+  c.scene.items.push_back({"box", "", Mat4{}, {0.1f, 0.1f, 0.9f, 1}, true});
+  const long long box_tris = static_cast<long long>(gen::mesh_by_name("box")->triangle_count());
+  auto mover_at = [&](float z) { c.scene.items.back().model = Mat4::pose({-4, 0.5f, z}, {}, {1, 1, 1}); };
+  int still_redraws = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    mover_at(-3 + 0.1f * static_cast<float>(frame));
+    frame_stats().reset();
+    clear_to(0, 0, 0);
+    r.render(c.scene, w, h);
+    EXPECT_TRUE(r.shadow_redrawn()) << frame;
+    if (frame >= 40) {
+      EXPECT_FALSE(r.still_shadow_redrawn()) << frame;
+      // The sky, the ground, the two boxes and the mover's shadow only.
+      EXPECT_EQ(frame_stats().triangles, 1 + 2 + 2 * box_tris + box_tris) << frame;
+    }
+    still_redraws += r.still_shadow_redrawn();
+  }
+  EXPECT_LE(still_redraws, 3) << "the box joined the still casters once it had stood still";
+  Frame f = read_frame();
+  auto [sx, sy] = to_pixel(c.view_proj, {1.6f, 0, 0}, w, h);   // the still box's shadow
+  auto [lx, ly] = to_pixel(c.view_proj, {-3.5f, 0, -5}, w, h);  // open ground
+  EXPECT_LT(brightness(f.at(sx, sy)) * 10, brightness(f.at(lx, ly)) * 8);
+  // The mover's shadow falls on its +X side (the sun comes from -X) where it stands now.
+  auto [mx, my] = to_pixel(c.view_proj, {-3.0f, 0, 2.9f}, w, h);
+  EXPECT_LT(brightness(f.at(mx, my)) * 10, brightness(f.at(lx, ly)) * 8);
+
+  // The box moved: the still casters are drawn again, and the shadow follows it.
+  c.scene.items[1].model = Mat4::pose({0, 1, -6}, {}, {2, 2, 2});
+  clear_to(0, 0, 0);
+  r.render(c.scene, w, h);
+  EXPECT_TRUE(r.still_shadow_redrawn());
+  Frame moved = read_frame();
+  EXPECT_GT(brightness(moved.at(sx, sy)) * 10, brightness(moved.at(lx, ly)) * 9) << "no shadow left where the box stood";
+}
+
 TEST_F(GlTest, CarsCastShadowsFromTheirBodyAndPlainWheels) {
   SceneRenderer r;
   ASSERT_TRUE(r.init(test_pictures));
