@@ -602,7 +602,9 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
   moving_batches_.clear();
   still_frames_next_.clear();
   proxy_items_.clear();
-  using Key = std::tuple<bool, const GpuMesh*, GLuint>;
+  // See-through, mesh, picture, and whether any of its instances stands in the sun's box (the
+  // others need no shadow lookup: their pixels would all find they lie outside the map).
+  using Key = std::tuple<bool, const GpuMesh*, GLuint, bool>;
   struct Entry {
     float distance;
     const DrawItem* item;
@@ -627,9 +629,10 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
                 c[1] * m.centre.x + c[5] * m.centre.y + c[9] * m.centre.z + c[13],
                 c[2] * m.centre.x + c[6] * m.centre.y + c[10] * m.centre.z + c[14]};
     float radius = m.radius * scale;
-    Key key{item.color.a < 0.999f, &m, texture(item.picture)};
+    Key key{item.color.a < 0.999f, &m, texture(item.picture), false};
     float distance = (centre - eye).length();
     const float gap = distance - radius;
+    const bool in_sun_box = light_view_proj && sphere_inside(light_planes, centre, radius);
     if (gap < fog_end && sphere_inside(view_planes, centre, radius)) {
       // Distance to the nearest point of the bounds, so a long block switches when all of it is far.
       const GpuMesh* far = nullptr;
@@ -637,9 +640,9 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
         const FarMeshes& f = far_meshes(item.mesh);
         far = gap > 2 * far_distance && f.distant ? f.distant : f.far;
       }
-      seen[far ? Key{std::get<0>(key), far, std::get<2>(key)} : key].push_back({distance, &item});
+      seen[{std::get<0>(key), far ? far : &m, std::get<2>(key), in_sun_box}].push_back({distance, &item});
     }
-    if (light_view_proj && item.cast_shadows && sphere_inside(light_planes, centre, radius)) {
+    if (item.cast_shadows && in_sun_box) {
       // FNV-1a of the mesh and the pose: the same for a caster that has not moved.
       std::uint64_t pose = 1469598103934665603ull;
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(c);
@@ -651,15 +654,15 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
       auto& casting = frames >= kStillFrames ? casting_still : casting_moving;
       if (const ShadowProxy* proxy = shadow_proxy(item.mesh)) {
         proxy_items_.push_back({proxy->body, "", item.model, item.color, true});
-        casting[{false, &mesh(proxy->body), white_texture_}].push_back({0, &proxy_items_.back()});
+        casting[{false, &mesh(proxy->body), white_texture_, false}].push_back({0, &proxy_items_.back()});
         for (const auto& [part, pose] : proxy->parts) {
           proxy_items_.push_back({part, "", item.model * pose, item.color, true});
-          casting[{false, &mesh(part), white_texture_}].push_back({0, &proxy_items_.back()});
+          casting[{false, &mesh(part), white_texture_, false}].push_back({0, &proxy_items_.back()});
         }
       } else {
         // What the far mesh leaves out is finer than a shadow texel: cast with it at any distance.
         const GpuMesh* plain = far_meshes(item.mesh).far;
-        casting[plain ? Key{false, plain, std::get<2>(key)} : key].push_back({0, &item});
+        casting[plain ? Key{false, plain, std::get<2>(key), false} : key].push_back({0, &item});
       }
     }
   }
@@ -679,7 +682,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
           return translucent ? a.distance > b.distance : a.distance < b.distance;
         });
       }
-      out.push_back({std::get<1>(key), std::get<2>(key), std::get<0>(key), at, list.size(), list.front().distance});
+      out.push_back({std::get<1>(key), std::get<2>(key), std::get<0>(key), at, list.size(), list.front().distance, std::get<3>(key)});
       for (const Entry& e : list) {
         float* o = &instance_data_[at * kInstanceFloats];
         std::copy(e.item->model.m, e.item->model.m + 16, o);
@@ -943,7 +946,7 @@ void SceneRenderer::render(const RenderScene& scene, int width, int height) {
     }
     for (const Batch& b : batches_) {
       if (b.translucent != (pass == 1) || b.mesh->water) continue;
-      if (!use_mesh_program(mesh_variant_for(b, shadows))) continue;
+      if (!use_mesh_program(mesh_variant_for(b, shadows && b.in_sun_box))) continue;
       glBindTexture(GL_TEXTURE_2D, b.texture);
       bind_instances(*b.mesh, b.first);
       draw_elements_instanced(GL_TRIANGLES, b.mesh->index_count, b.mesh->index_type, nullptr, static_cast<GLsizei>(b.count));

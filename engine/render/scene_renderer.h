@@ -137,6 +137,7 @@ class SceneRenderer {
     std::size_t first = 0;   // in the instance buffer
     std::size_t count = 0;
     float nearest = 0;       // metres from the eye to its first instance's middle (see-through: its farthest)
+    bool in_sun_box = false;  // some instance may receive shadows (camera batches)
   };
 
   const GpuMesh& mesh(const std::string& name);
