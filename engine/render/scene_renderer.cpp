@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/hash.h"
 #include "engine/base/log.h"
 #include "engine/gen/mesh.h"
 #include "engine/render/gl_util.h"
@@ -643,10 +644,8 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
       seen[{std::get<0>(key), far ? far : &m, std::get<2>(key), in_sun_box}].push_back({distance, &item});
     }
     if (item.cast_shadows && in_sun_box) {
-      // FNV-1a of the mesh and the pose: the same for a caster that has not moved.
-      std::uint64_t pose = 1469598103934665603ull;
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(c);
-      for (std::size_t i = 0; i < sizeof item.model.m; ++i) pose = (pose ^ bytes[i]) * 1099511628211ull;
+      // A hash of the mesh and the pose: the same for a caster that has not moved.
+      std::uint64_t pose = fnv1a(c, sizeof item.model.m);
       pose ^= reinterpret_cast<std::uintptr_t>(&m) * 0x9e3779b97f4a7c15ull;
       auto before = still_frames_.find(pose);
       int& frames = still_frames_next_[pose];
@@ -818,11 +817,8 @@ void SceneRenderer::draw_shadow_map(const Mat4& light_view_proj) {
   ensure_shadow_target();
   // FNV-1a over the sun's matrix, the casters' instances and the batch layout: first the still
   // ones, then what moves.
-  std::uint64_t key = 1469598103934665603ull;
-  auto mix = [&key](const void* data, std::size_t bytes) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < bytes; ++i) key = (key ^ p[i]) * 1099511628211ull;
-  };
+  std::uint64_t key = kFnvSeed;
+  auto mix = [&key](const void* data, std::size_t bytes) { key = fnv1a(data, bytes, key); };
   auto mix_batches = [&](const std::vector<Batch>& batches, std::size_t first, std::size_t count) {
     if (count) mix(&instance_data_[first * kInstanceFloats], count * kInstanceFloats * sizeof(float));
     // NOLINTNEXTLINE(bugprone-sizeof-expression): the mesh pointer itself is what is hashed

@@ -4,29 +4,28 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/hash.h"
+
 namespace engine::render {
 
 namespace {
-constexpr std::uint64_t kSeed = 1469598103934665603ull;
-constexpr std::uint64_t kPrime = 1099511628211ull;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  return h * kPrime;
+  return h * kFnvPrime;
 }
 }  // namespace
 
 std::uint64_t hash_words(const void* data, std::size_t bytes) {
-  std::uint64_t h = kSeed;
+  std::uint64_t h = kFnvSeed;
   const auto* p = static_cast<const unsigned char*>(data);
   std::size_t i = 0;
   for (; i + 4 <= bytes; i += 4) {
     std::uint32_t w;
     std::memcpy(&w, p + i, 4);
-    h = (h ^ w) * kPrime;
+    h = (h ^ w) * kFnvPrime;
   }
-  for (; i < bytes; ++i) h = (h ^ p[i]) * kPrime;
-  return h;
+  return fnv1a(p + i, bytes - i, h);
 }
 
 void UiTiles::reset(int width, int height) {
@@ -35,8 +34,8 @@ void UiTiles::reset(int width, int height) {
   columns_ = (width_ + tile_ - 1) / tile_;
   rows_ = (height_ + tile_ - 1) / tile_;
   const auto n = static_cast<std::size_t>(columns_ * rows_);
-  hash_.assign(n, kSeed);
-  last_hash_.assign(n, kSeed);
+  hash_.assign(n, kFnvSeed);
+  last_hash_.assign(n, kFnvSeed);
   used_.assign(n, 0);
   last_used_.assign(n, 0);
   cell_columns_ = (width_ + cell_ - 1) / cell_;
@@ -46,7 +45,7 @@ void UiTiles::reset(int width, int height) {
 }
 
 void UiTiles::begin() {
-  std::fill(hash_.begin(), hash_.end(), kSeed);
+  std::fill(hash_.begin(), hash_.end(), kFnvSeed);
   std::fill(used_.begin(), used_.end(), 0);
   std::fill(covered_.begin(), covered_.end(), 0);
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
+#include "engine/base/hash.h"
 #include "engine/gen/picture_registry.h"
 #include "game/decor/line_strip.h"
 #include "game/hud/hud_pictures.h"
@@ -127,12 +127,8 @@ void Minimap::set_roads(std::vector<hud::Polyline> polylines) {
   hud::RoadStyle style;
   style.road_width = road_width;
   // Named by what it shows: the picture caches keep a name's first picture for good.
-  std::uint64_t key = 1469598103934665603ull;
-  auto mix = [&key](float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i) key = (key ^ ((bits >> (i * 8)) & 255)) * 1099511628211ull;
-  };
+  std::uint64_t key = engine::kFnvSeed;
+  auto mix = [&key](float v) { key = engine::fnv1a(&v, sizeof v, key); };
   for (const hud::Polyline& road : polylines_) {
     for (engine::Vec2 p : road) mix(p.x), mix(p.y);
     mix(1e30f);
