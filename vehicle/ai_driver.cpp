@@ -225,14 +225,8 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
   return in;
 }
 
-Car* AiDriver::car() {
-  Car* c = car_.get();
-  if (!c || &c->object() != &object()) car_ = c = object().get<Car>();
-  return c;
-}
-
 void AiDriver::on_physics() {
-  Car* car = this->car();
+  Car* car = object().get_kept(car_);
   if (!car || !car->active_and_enabled()) return;
   const float dt = static_cast<float>(object().world().time().physics_step);
   auto r = route();

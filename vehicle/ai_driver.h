@@ -76,8 +76,7 @@ class AiDriver : public engine::Component {
 
  private:
   std::vector<engine::GameObject*> route() const;
-  Car* car();  // the Car it drives, kept once found
-  engine::Ref<Car> car_;
+  engine::Ref<Car> car_;  // the Car it drives, kept once found
   engine::DriveInput plan(Car& car, const std::vector<engine::GameObject*>& route, float dt);
   int nearest(const std::vector<engine::GameObject*>& route) const;
   bool sees(const engine::GameObject& prey) const;

@@ -83,22 +83,15 @@ class CarSystem : public engine::System {
 
 }  // namespace
 
-// The body and the driver are looked up many times a step: each is kept once found (a Ref reads
-// as none once its component goes). No driver is looked up again each time, as one may be added.
-engine::Rigidbody* Car::body() const {
-  if (engine::Rigidbody* rb = body_.get(); rb && &rb->object() == &object()) return rb;
-  engine::Rigidbody* rb = object().get<engine::Rigidbody>();
-  body_ = rb;
-  return rb;
-}
+// The body and the driver are looked up many times a step: each is kept once found.
+engine::Rigidbody* Car::body() const { return object().get_kept(body_); }
 
 engine::physics::PhysicsWorld* Car::bodies() const { return &object().world().system<engine::PhysicsScene>().bodies(); }
 
 bool Car::drivable() const { return vehicle_.valid() && bodies()->has_vehicle(vehicle_); }
 
 bool Car::ai_driven() const {
-  AiDriver* ai = driver_.get();
-  if (!ai || &ai->object() != &object()) driver_ = ai = object().get<AiDriver>();
+  AiDriver* ai = object().get_kept(driver_);
   return ai && ai->active_and_enabled();
 }
 
@@ -271,14 +264,6 @@ void Car::on_physics() {
 
 void Car::on_late() { pose_wheels(); }
 
-engine::GameObject* Car::wheel(int i) {
-  engine::GameObject* w = wheels_[i].get();
-  if (w && w->parent() == &object() && w->name() == wheel_names[i]) return w;
-  w = object().child(wheel_names[i]);
-  wheels_[i] = w;
-  return w;
-}
-
 void Car::pose_wheels() {
   if (!drivable()) return;
   engine::physics::PhysicsWorld& w = *bodies();
@@ -289,7 +274,7 @@ void Car::pose_wheels() {
   const engine::Quat unturn = at.rotation.conjugate();
   auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   for (int i = 0; i < 4; ++i) {
-    engine::GameObject* wheel = this->wheel(i);
+    engine::GameObject* wheel = object().child_kept(wheel_names[i], wheels_[i]);
     if (!wheel) continue;
     engine::physics::Pose p = w.wheel_pose(vehicle_, i);
     const engine::Vec3 local = unturn.rotate(p.position - at.position);

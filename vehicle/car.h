@@ -85,7 +85,6 @@ class Car : public engine::Component {
 
  private:
   void apply(const engine::DriveInput& input);
-  engine::GameObject* wheel(int i);  // the child "wheel<i>", kept once found
   void assist_slide(float dt);
   engine::physics::PhysicsWorld* bodies() const;
 
@@ -96,7 +95,7 @@ class Car : public engine::Component {
   float applied_max_kmh_ = -1;
   engine::DriveInput last_controls_;
   bool warned_light_ = false;
-  engine::Ref<engine::GameObject> wheels_[4];
+  engine::Ref<engine::GameObject> wheels_[4];  // the children "wheel<i>", kept once found
   mutable engine::Ref<engine::Rigidbody> body_;
   mutable engine::Ref<AiDriver> driver_;
 };

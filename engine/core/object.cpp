@@ -100,6 +100,13 @@ GameObject* GameObject::child(std::string_view name) const {
   return nullptr;
 }
 
+GameObject* GameObject::child_kept(std::string_view name, Ref<GameObject>& kept) const {
+  GameObject* c = kept.get();
+  if (c && c->parent_ == this && c->name_ == name) return c;
+  kept = c = child(name);
+  return c;
+}
+
 GameObject* GameObject::find(std::string_view relative_path) const {
   const GameObject* at = this;
   while (!relative_path.empty() && at) {

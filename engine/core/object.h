@@ -142,6 +142,8 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_.items(); }
   GameObject* child(std::string_view name) const;
+  // child(name) kept in `kept`: looked up again once the kept one has gone, moved or been renamed.
+  GameObject* child_kept(std::string_view name, Ref<GameObject>& kept) const;
   GameObject* find(std::string_view relative_path) const;  // "A/B/C"
   void set_parent(GameObject* parent, bool keep_world_pose = true);
 
@@ -182,6 +184,14 @@ class GameObject {
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
+  }
+  // get<T>() for a caller that asks every step: the answer is kept in `kept` (the caller's, for
+  // this object) and looked up again only while there is none (none yet, or the kept one gone).
+  template <typename T>
+  T* get_kept(Ref<T>& kept) const {
+    T* c = kept.get();
+    if (!c) kept = c = get<T>();
+    return c;
   }
   template <typename T>
   T* get_in_children(bool include_inactive = false) const;

@@ -87,24 +87,12 @@ void CarSound::on_disable() {
   if (tyres_) tyres_->stop();
 }
 
-vehicle::Car* CarSound::car() {
-  vehicle::Car* c = car_.get();
-  if (!c || &c->object() != &object()) car_ = c = object().get<vehicle::Car>();
-  return c;
-}
-
-engine::Rigidbody* CarSound::body() {
-  engine::Rigidbody* rb = body_.get();
-  if (!rb || &rb->object() != &object()) body_ = rb = object().get<engine::Rigidbody>();
-  return rb;
-}
-
 void CarSound::on_physics() {
-  if (auto* rb = body(); rb && rb->body()) before_step_ = rb->velocity();
+  if (auto* rb = object().get_kept(body_); rb && rb->body()) before_step_ = rb->velocity();
 }
 
 void CarSound::on_frame() {
-  vehicle::Car* car = this->car();
+  vehicle::Car* car = object().get_kept(car_);
   if (!car || !engine_ || !tyres_) return;
   const float dt = static_cast<float>(object().world().time().delta);
   const float speed = car->speed();
@@ -134,7 +122,7 @@ void CarSound::on_frame() {
 }
 
 void CarSound::on_collision_enter(engine::GameObject&) {
-  engine::Rigidbody* rb = body();
+  engine::Rigidbody* rb = object().get_kept(body_);
   if (!rb || !rb->body() || !knocks_) return;
   const double now = object().world().time().scaled;
   if (now < quiet_until_) return;

@@ -74,8 +74,6 @@ class CarSound : public engine::Component {
  private:
   engine::AudioSource* source(const char* name, const char* clip, bool loop);
   // The car and its body on this object, kept once found (looked up every frame and step).
-  vehicle::Car* car();
-  engine::Rigidbody* body();
   engine::Ref<vehicle::Car> car_;
   engine::Ref<engine::Rigidbody> body_;
   engine::AudioSource* engine_ = nullptr;

@@ -402,14 +402,9 @@ void Pedestrians::pose(Figure& f, Vec3 at, Vec3 heading, float stride) {
   const float leg = 0.5f * s, arm = 0.42f * s;  // radians
   static const char* const limb_names[4] = {"LegL", "LegR", "ArmL", "ArmR"};
   const float angles[4] = {leg, -leg, -arm, arm};
-  for (int i = 0; i < 4; ++i) {
-    engine::GameObject* limb = f.limbs[i].get();
-    if (!limb || limb->parent() != body || limb->name() != limb_names[i]) {
-      limb = body->child(limb_names[i]);
-      f.limbs[i] = limb;
-    }
-    if (limb) limb->local().rotation = Quat::axis_angle({1, 0, 0}, angles[i]);
-  }
+  for (int i = 0; i < 4; ++i)
+    if (engine::GameObject* limb = body->child_kept(limb_names[i], f.limbs[i]))
+      limb->local().rotation = Quat::axis_angle({1, 0, 0}, angles[i]);
 }
 
 void Pedestrians::retire(Figure& f) {
