@@ -128,7 +128,6 @@ void FrameCompositor::compose(int width, int height, bool stretch, GLuint ui_lay
     }
   }
   if (!stretch) plain_.clear();  // the window already holds the view there
-  layered_pixels_ = 0;
   for (std::size_t i = 0; i + 12 <= layered_.size(); i += 12)
     layered_pixels_ += static_cast<long long>((layered_[i + 2] - layered_[i]) * (layered_[i + 5] - layered_[i + 1]));
   if (plain_.empty() && layered_.empty()) return;

@@ -38,11 +38,9 @@ class UiTiles {
   void add(float x0, float y0, float x1, float y1, std::uint64_t triangle_hash);
   std::vector<TileRect> finish();
 
-  // Tiles that some triangle of the frame touches (row by row): where the UI is laid over the
-  // 3D view. Valid after finish().
+  // Tiles that some triangle of the frame touches (row by row); a tile that stops being touched
+  // is changed too. Valid after finish().
   bool used(int column, int row) const { return used_[static_cast<std::size_t>(row * columns_ + column)] != 0; }
-  // The tile range a box touches, with a pixel to spare on each side (antialiased edges).
-  void tiles_of(float x0, float y0, float x1, float y1, int& c0, int& r0, int& c1, int& r1) const;
   // Cells that some triangle's box (with the same pixel to spare) reaches: the only pixels of the
   // layer that can hold UI. Valid after finish().
   int cell_columns() const { return cell_columns_; }
@@ -52,6 +50,9 @@ class UiTiles {
   }
 
  private:
+  // The tile range a box touches, with a pixel to spare on each side (antialiased edges).
+  void tiles_of(float x0, float y0, float x1, float y1, int& c0, int& r0, int& c1, int& r1) const;
+
   int tile_, cell_;
   int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0, cell_columns_ = 0, cell_rows_ = 0;
   bool invalid_ = true;

@@ -141,15 +141,11 @@ void Session::draw_frame() {
       scene_renderer_.render(scene_, vw, vh);
       stretched = true;
     } else {
-      present_last_frame();
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, w, h);
+      draw_into_window(w, h);
       scene_renderer_.render(scene_, w, h);
     }
   } else {
-    present_last_frame();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
+    draw_into_window(w, h);
     Color bg = background_colour(world_);
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -167,8 +163,7 @@ void Session::draw_frame() {
   ui_.end_to_layer();
   report_.ui_redrawn_pixels = ui_.layer_redrawn_pixels();
   part_done(FrameParts::ui_draw);
-  present_last_frame();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  draw_into_window(w, h);
   compositor_.compose(w, h, stretched, ui_.layer_texture(), ui_.layer_tiles());
   part_done(FrameParts::compose);
   frame_waiting_ = true;
@@ -185,6 +180,12 @@ void Session::present_last_frame() {
   window_.swap();
   part_done(FrameParts::swap);
   if (frames_presented_++ == 0) log::info("window: first frame {:.0f} ms after launch", milliseconds_since_launch());
+}
+
+void Session::draw_into_window(int width, int height) {
+  present_last_frame();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
 }
 
 void Session::apply_graphics(render::RenderScene& scene) {

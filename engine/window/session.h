@@ -121,6 +121,8 @@ class Session : public System {
   void account_frame();
   // Swaps the buffers when a drawn frame waits to be shown.
   void present_last_frame();
+  // Shows the waiting frame, then binds the window (all of it) to draw this one into.
+  void draw_into_window(int width, int height);
   // Ends the running part of the frame (after the driver finished it) and starts the next.
   void part_done(FrameParts::Part part);
   int finger_id(long long sdl_finger);
