@@ -23,6 +23,7 @@ struct Placement {
 };
 
 const Key kAdTag{"ads.tag"};
+const Key kInstall{"ads.install"};
 const Key kHeadlines[HouseAdService::kSlots] = {Key{"ads.banner.0"}, Key{"ads.banner.1"}, Key{"ads.banner.2"},
                                                 Key{"ads.banner.3"}, Key{"ads.banner.4"}, Key{"ads.banner.5"},
                                                 Key{"ads.banner.6"}, Key{"ads.banner.7"}};
@@ -87,6 +88,20 @@ engine::Text* label(GameObject* o, const std::string& text, int size, Color c, b
   return t;
 }
 
+// A medium rectangle reads as a promotion for a game: its artwork (the skyline with the car's
+// badge), the headline under it and a call to act.
+void rectangle_art(GameObject* banner, const std::string& headline) {
+  GameObject* art = make(banner, "Art", {0.5f, 0, 0}, {0.5f, 0, 0}, {0, 24, 0}, {276, 132, 0});
+  fill(art, {1, 1, 1, 1}, "background");
+  GameObject* badge = make(art, "Badge", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}, {84, 84, 0});
+  fill(badge, {1, 1, 1, 1}, "icon.car");
+  label(make(banner, "Headline", {0.5f, 1, 0}, {0.5f, 1, 0}, {0, -44, 0}, {288, 46, 0}), headline, 22,
+        {1, 1, 1, 1}, true);
+  GameObject* cta = make(banner, "Install", {0.5f, 1, 0}, {0.5f, 1, 0}, {0, -10, 0}, {132, 32, 0});
+  fill(cta, {1, 1, 1, 1}, "button.green");
+  label(stretch(cta, "Label"), kInstall(), 18, {1, 1, 1, 1}, true);
+}
+
 void close_button(GameObject* parent, const std::string& handler_target_path, const std::string& handler) {
   GameObject* b = make(parent, "Close", {1, 0, 0}, {1, 0, 0}, {-24, 24, 0}, {64, 64, 0});
   fill(b, {1, 1, 1, 1}, "icon.close");
@@ -133,8 +148,11 @@ void HouseAdsView::build() {
     GameObject* tag = make(banner, "AdTag", {0, 0, 0}, {0, 0, 0}, {4, 3, 0}, {30, 16, 0});
     fill(tag, {1, 0.85f, 0.1f, 1});
     label(tag, kAdTag(), 12, {0.1f, 0.1f, 0.1f, 1}, true);
-    GameObject* text = stretch(banner, "Headline");
-    label(text, p.headline(), p.size.y > 100 ? 30 : 20, {1, 1, 1, 1}, true);
+    if (p.size.y > 100) {
+      rectangle_art(banner, p.headline());
+    } else {
+      label(stretch(banner, "Headline"), p.headline(), 20, {1, 1, 1, 1}, true);
+    }
     banner->set_active(false);
   }
 
