@@ -17,6 +17,7 @@
 #include "engine/window/session.h"
 #include "engine/window/window.h"
 #include "engine/window/window_platform.h"
+#include "game/core/player_settings.h"
 
 namespace app {
 namespace {
@@ -60,6 +61,10 @@ int run_windowed(const Options& options) {
     std::cerr << "citydrive: " << error << "\n";
     return 2;
   }
+  // Until the player picks a graphics level, the one that runs smoothly on this renderer.
+  const int default_quality = player_settings::default_quality_for(window->renderer_name());
+  player_settings::set_default_quality(default_quality);
+  if (default_quality != player_settings::kHigh) engine::log::info("graphics: low until a level is chosen (software renderer)");
   auto platform = std::make_unique<engine::window::WindowPlatform>();
   engine::window::WindowPlatform& window_platform = *platform;
   GameHost host(settings, std::move(platform));

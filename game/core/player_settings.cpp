@@ -35,7 +35,22 @@ Preset preset(int quality) {
   return levels[std::clamp(quality, kLow, kHigh)];
 }
 
-int quality() { return stored::Quality.exists() ? std::clamp(stored::Quality.get(), kLow, kHigh) : kHigh; }
+namespace {
+int g_default_quality = kHigh;
+}  // namespace
+
+int default_quality_for(std::string_view renderer) {
+  // Mesa's software rasterisers and Google's, as their GL_RENDERER strings name them.
+  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+    if (renderer.find(software) != std::string_view::npos) return kLow;
+  return kHigh;
+}
+
+void set_default_quality(int quality) { g_default_quality = std::clamp(quality, kLow, kHigh); }
+
+int quality() {
+  return stored::Quality.exists() ? std::clamp(stored::Quality.get(), kLow, kHigh) : g_default_quality;
+}
 
 int fps_cap() {
   int cap = stored::FpsCap.get();

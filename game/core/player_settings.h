@@ -5,6 +5,7 @@
 // throttle (vehicle::settings) and the audio buses. The host applies them at launch and the
 // settings panel after each change, so they hold in every scene from its start.
 #include <string>
+#include <string_view>
 
 namespace player_settings {
 
@@ -25,8 +26,13 @@ struct Preset {
 // Any number is taken to the nearest level (below low: low; above high: high).
 Preset preset(int quality);
 
+// The level a player who has chosen none plays at: high, unless the window draws in software (a
+// machine without a graphics chip), where high runs at a fraction of low's frame rate.
+int default_quality_for(std::string_view renderer);
+void set_default_quality(int quality);
+
 // Stored values with their defaults and limits.
-int quality();               // kLow..kHigh
+int quality();               // kLow..kHigh; the default above while none is stored
 int fps_cap();               // 0 (none) or 15..240
 bool fullscreen();
 float steer_sensitivity();   // 0.5..2

@@ -21,6 +21,7 @@ class PlayerSettings : public GameWorld {
  protected:
   void TearDown() override {
     prefs->clear();
+    player_settings::set_default_quality(player_settings::kHigh);
     player_settings::apply_all();  // back to an empty store's for the tests after
   }
 };
@@ -47,6 +48,23 @@ TEST_F(PlayerSettings, EachLevelDrawsNoMoreThanTheOneAboveAndLowDropsTheCostlyPa
   EXPECT_EQ(high.render_scale, 1.0f);
   EXPECT_EQ(preset(-4).draw_distance, low.draw_distance);
   EXPECT_EQ(preset(9).draw_distance, high.draw_distance);
+}
+
+TEST_F(PlayerSettings, SoftwareRenderersDefaultToLowUntilTheLevelIsChosen) {
+  using player_settings::default_quality_for;
+  for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits) / 4.5 (Core Profile) Mesa 22.3.6",
+                               "softpipe / 3.3 (Core Profile) Mesa 22.3.6", "Google SwiftShader",
+                               "Software Rasterizer"})
+    EXPECT_EQ(default_quality_for(software), player_settings::kLow) << software;
+  for (const char* chip : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49) / 4.6 Mesa 22.3.6",
+                           "Mesa Intel(R) UHD Graphics 620 (KBL GT2) / 4.6 (Core Profile) Mesa 22.3.6",
+                           "NVIDIA GeForce GTX 1060/PCIe/SSE2", "?"})
+    EXPECT_EQ(default_quality_for(chip), player_settings::kHigh) << chip;
+
+  player_settings::set_default_quality(player_settings::kLow);
+  EXPECT_EQ(player_settings::quality(), player_settings::kLow);
+  stored::Quality.set(player_settings::kHigh);  // the player's choice wins
+  EXPECT_EQ(player_settings::quality(), player_settings::kHigh);
 }
 
 TEST_F(PlayerSettings, StoredValuesReadBackWithinTheirLimitsAndDefaultsWhenUnwritten) {
