@@ -203,19 +203,21 @@ void walk(GameObject& o, const Rect& rect, int order, float scale, std::vector<N
   }
 }
 
-void find_canvases(GameObject& o, std::vector<std::pair<GameObject*, int>>& out) {
-  if (!o.active_in_hierarchy()) return;
-  if (auto* c = o.get<Canvas>()) {
-    if (c->enabled()) out.emplace_back(&o, c->sort_order);
-    return;  // canvases inside belong to this one
-  }
-  for (GameObject* k : o.children()) find_canvases(*k, out);
+bool inside_a_canvas(const GameObject& o) {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (p->get<Canvas>()) return true;
+  return false;
 }
 
 // Every object on an enabled canvas, back to front, with its rect.
 std::vector<Node> ui_nodes(World& world) {
+  // The active canvases come in hierarchy order from the world's index; one inside another
+  // canvas belongs to that one (and goes where it goes, or nowhere when it is switched off).
   std::vector<std::pair<GameObject*, int>> canvases;
-  for (GameObject* r : world.roots()) find_canvases(*r, canvases);
+  for (Component* c : world.find_all(type_of<Canvas>())) {
+    auto* canvas = static_cast<Canvas*>(c);
+    if (canvas->enabled() && !inside_a_canvas(canvas->object())) canvases.emplace_back(&canvas->object(), canvas->sort_order);
+  }
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.second < b.second; });
   std::vector<Node> nodes;
   const float scale = ui::ui_scale(world);

@@ -128,6 +128,11 @@ TEST(UiHitTest, CanvasSortOrderBeatsHierarchyOrder) {
   nested->add<engine::Canvas>()->set_enabled(false);
   panel(w, nested, "Hidden", {}, {300, 300, 0});
   EXPECT_EQ(ui::hit_test(w, mid), b);
+  // And a canvas inside it stays hidden with it, whatever its own order.
+  GameObject* inner = w.create_object("Inner", nested);
+  inner->add<engine::Canvas>()->sort_order = 9;
+  panel(w, inner, "InnerPanel", {}, {300, 300, 0});
+  EXPECT_EQ(ui::hit_test(w, mid), b);
 }
 
 TEST(UiDraw, ElementsComeBackToFrontWithTintsAndRects) {
