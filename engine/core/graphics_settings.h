@@ -28,6 +28,11 @@ GraphicsSettings& graphics_settings();
 void set_fullscreen_from_window(bool on);
 std::function<void(bool fullscreen)>& fullscreen_listener();
 
+// How far an eye `eye_height` metres above the ground sees with the chosen draw distance: as chosen
+// at street level, farther from high up (an aerial shot over the city keeps the city in view),
+// three metres more for each metre above 20, up to the default draw distance.
+float draw_distance_at_height(float draw_distance, float eye_height);
+
 // The fog density (per metre, exp²) that fades what stands at `draw_distance` almost fully into
 // the horizon, or `scene_density` when that is thicker already.
 float fog_density_for(float draw_distance, float scene_density);

@@ -199,10 +199,11 @@ void Session::apply_graphics(render::RenderScene& scene) {
   r.far_mesh_distance = g.far_mesh_distance;
   r.water_mirror = g.mirror;
   r.pixel_lighting = g.pixel_lighting;
-  r.draw_distance = g.draw_distance;  // nothing past it is drawn; the edge fades into the sky
+  const float reach = draw_distance_at_height(g.draw_distance, scene.view.eye.y);
+  r.draw_distance = reach;  // nothing past it is drawn; the edge fades into the sky
   scene_renderer_.set_settings(r);
-  if (g.draw_distance > 0 && g.draw_distance < scene.view.far_z) {
-    scene.view.far_z = std::max(scene.view.near_z + 1, g.draw_distance);
+  if (reach > 0 && reach < scene.view.far_z) {
+    scene.view.far_z = std::max(scene.view.near_z + 1, reach);
     scene.environment.fog_density = fog_density_for(scene.view.far_z, scene.environment.fog_density);
   }
 }

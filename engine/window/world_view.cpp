@@ -60,6 +60,8 @@ bool collect_scene(World& world, render::RenderScene& out) {
   Color h = cam->clear_color;
   out.environment.sky_horizon = h;
   out.environment.sky_zenith = {h.r * 0.45f, h.g * 0.6f, std::min(1.0f, h.b * 0.95f + 0.05f), 1};
+  // The scene's own haze; the session thickens it to hide a shorter draw distance, afresh each frame.
+  out.environment.fog_density = render::Environment{}.fog_density;
 
   if (Light* sun = Light::sun(world)) {
     render::SunLight s;

@@ -148,6 +148,15 @@ TEST(GraphicsSettings, TheFogHidesTheCutAtTheDrawDistance) {
   }
   EXPECT_EQ(engine::fog_density_for(160, 0.5f), 0.5f) << "thicker fog is kept";
   EXPECT_EQ(engine::fog_density_for(0, 0.004f), 0.004f);
+  // From high up the city stays in view; at street level (a car, the elevated road) it does not change.
+  // Up to the full default, which a farther choice keeps.
+  struct Case {
+    float chosen, height, reach;
+  };
+  for (Case c : {Case{130, 1.5f, 130}, Case{130, 20, 130}, Case{130, -5, 130}, Case{130, 60, 250},
+                 Case{130, 120, 360}, Case{360, 120, 360}, Case{500, 300, 500}})
+    EXPECT_FLOAT_EQ(engine::draw_distance_at_height(c.chosen, c.height), c.reach) << c.chosen << " at " << c.height;
+  EXPECT_EQ(engine::draw_distance_at_height(0, 200), 0) << "no limit stays no limit";
 }
 
 }  // namespace

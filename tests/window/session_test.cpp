@@ -7,6 +7,7 @@
 #include "engine/components/camera.h"
 #include "engine/components/input_sources.h"
 #include "engine/components/key_bindings.h"
+#include "engine/components/render_data.h"
 #include "engine/components/ui.h"
 #include "engine/components/ui_input.h"
 #include "engine/core/graphics_settings.h"
@@ -334,6 +335,31 @@ TEST_F(SessionTest, DrawnFrameShowsTheButtonWhereItsLaidOutAndItsPressedTint) {
   Frame off = read_frame();
   const std::uint8_t* d = off.at(static_cast<int>(200 * k), static_cast<int>(150 * k));
   EXPECT_LT(d[0], q[0]) << "not interactable: dimmer still (its tint is translucent over black)";
+}
+
+// A dark wall 200 m ahead: past a 130 m draw distance the fog hides it; at 360 m it shows through
+// the haze, also when the shorter distance was drawn first (its thicker fog must not stay).
+TEST_F(SessionTest, ALongerDrawDistanceThinsTheFogAgain) {
+  const GraphicsSettings was = graphics_settings();
+  GameObject* eye = world_->create_object("Eye");
+  eye->add<Camera>()->clear_color = {0.7f, 0.8f, 0.9f, 1};
+  eye->set_position({0, 2, 0});
+  GameObject* wall = world_->create_object("Wall");
+  wall->add<MeshRenderer>()->color = {0.05f, 0.05f, 0.05f, 1};
+  wall->set_position({0, 2, 200});
+  wall->local().scale = {400, 400, 1};
+  graphics_settings().render_scale = 1;
+  auto centre_red = [&](float draw_distance) {
+    graphics_settings().draw_distance = draw_distance;
+    world_->frame(1.0 / 60);
+    session_->draw_frame();
+    Frame f = read_frame();
+    return static_cast<int>(f.at(f.width / 2, f.height / 2)[0]);
+  };
+  const int hidden = centre_red(130), seen = centre_red(360), hidden_again = centre_red(130);
+  graphics_settings() = was;
+  EXPECT_LT(seen, hidden - 40) << "the wall shows through the haze at 360 m";
+  EXPECT_NEAR(hidden_again, hidden, 3);
 }
 
 }  // namespace
