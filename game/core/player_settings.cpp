@@ -24,11 +24,12 @@ float stored_or(const stored::FloatKey& key, float fallback, float low, float hi
 
 Preset preset(int quality) {
   // Low is the one for a two-core machine drawing in software: no shadows, no mirror, lighting
-  // per vertex, the city cut at 130 m into fog, plain far meshes from 10 m and the distant ones
-  // from 20 m (the window frames and sills of a block are most of its triangles, and at these
-  // pixels barely show), 40 % of the pixels on each side, a third of the street life.
+  // per vertex, the city cut at 100 m into fog (downtown, every block past the first rows costs
+  // triangles on the game's thread), plain far meshes from 10 m and the distant ones from 20 m
+  // (the window frames and sills of a block are most of its triangles, and at these pixels barely
+  // show), 40 % of the pixels on each side, a third of the street life.
   static constexpr Preset levels[] = {
-      {false, 0, 130, 10, 0.4f, false, false, 0.35f, 0.3f},
+      {false, 0, 100, 10, 0.4f, false, false, 0.35f, 0.3f},
       {true, 50, 260, 55, 0.75f, false, true, 0.7f, 0.6f},
       {true, 80, 360, 70, 1.0f, true, true, 1.0f, 1.0f},
   };
