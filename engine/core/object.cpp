@@ -138,6 +138,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     world_moved_watched();
   }
   parent_ = parent;
+  forget_world_pose();
   if (watchers && parent_) parent_->add_watchers_up(watchers);
   (parent_ ? parent_->children_ : world_->roots_).add(*this);
   world_->index_.moved(*this);
@@ -146,12 +147,24 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   if (!world_->constructing()) update_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 
-GameObject::WorldPose GameObject::world_pose() const {
-  // Fold from the top down: world = parent world * local. Deep chains (scene files allow 200
-  // levels) take a buffer of their own.
+namespace {
+GameObject::WorldPose place(const GameObject::WorldPose& parent, const Transform& l) {
+  const GameObject::WorldPose& w = parent;
+  return {w.position + w.rotation.rotate({l.position.x * w.scale.x, l.position.y * w.scale.y, l.position.z * w.scale.z}),
+          w.rotation * l.rotation, {w.scale.x * l.scale.x, w.scale.y * l.scale.y, w.scale.z * l.scale.z}};
+}
+}  // namespace
+
+GameObject::WorldPose GameObject::world_pose() const { return kept_world_pose(); }
+
+const GameObject::WorldPose& GameObject::kept_world_pose() const {
+  if (pose_current_) return kept_pose_;
+  // The objects whose poses are out of date run from this one up to the first parent whose pose
+  // is current (or the root); they are folded from the top down. Deep chains (scene files allow
+  // 200 levels) take a buffer of their own.
   constexpr int kShallow = 64;
   int depth = 0;
-  for (const GameObject* o = this; o; o = o->parent_) ++depth;
+  for (const GameObject* o = this; o && !o->pose_current_; o = o->parent_) ++depth;
   const GameObject* shallow[kShallow];
   std::vector<const GameObject*> deep;
   const GameObject** chain = shallow;
@@ -160,28 +173,45 @@ GameObject::WorldPose GameObject::world_pose() const {
     chain = deep.data();
   }
   int at = 0;
-  for (const GameObject* o = this; o; o = o->parent_) chain[at++] = o;
-  WorldPose w;
+  for (const GameObject* o = this; at < depth; o = o->parent_) chain[at++] = o;
+  const GameObject* top = chain[depth - 1];
+  static const WorldPose origin;
+  const WorldPose* above = top->parent_ ? &top->parent_->kept_pose_ : &origin;
   for (int i = depth - 1; i >= 0; --i) {
-    const Transform& l = chain[i]->local_;
-    w.position = w.position + w.rotation.rotate({l.position.x * w.scale.x, l.position.y * w.scale.y,
-                                                 l.position.z * w.scale.z});
-    w.rotation = w.rotation * l.rotation;
-    w.scale = {w.scale.x * l.scale.x, w.scale.y * l.scale.y, w.scale.z * l.scale.z};
+    const GameObject* o = chain[i];
+    o->kept_pose_ = place(*above, o->local_);
+    o->pose_current_ = true;
+    above = &o->kept_pose_;
   }
-  return w;
+  return kept_pose_;
 }
 
-Vec3 GameObject::lossy_scale() const { return parent_ ? world_pose().scale : local_.scale; }
+void GameObject::forget_world_pose() {
+  // Everything under an object whose pose is out of date is out of date too, so the walk stops
+  // there. It follows one child in a loop and the others by recursion, so long chains stay flat.
+  GameObject* o = this;
+  while (o && o->pose_current_) {
+    o->pose_current_ = false;
+    GameObject* next = nullptr;
+    for (GameObject* c : o->children_.slots()) {
+      if (!c || !c->pose_current_) continue;
+      if (next) next->forget_world_pose();
+      next = c;
+    }
+    o = next;
+  }
+}
+
+Vec3 GameObject::lossy_scale() const { return parent_ ? kept_world_pose().scale : local_.scale; }
 
 Vec3 GameObject::transform_point(Vec3 p) const {
-  WorldPose w = world_pose();
+  const WorldPose& w = kept_world_pose();
   return w.position + w.rotation.rotate({p.x * w.scale.x, p.y * w.scale.y, p.z * w.scale.z});
 }
 
-Vec3 GameObject::position() const { return parent_ ? world_pose().position : local_.position; }
+Vec3 GameObject::position() const { return parent_ ? kept_world_pose().position : local_.position; }
 
-Quat GameObject::rotation() const { return parent_ ? world_pose().rotation : local_.rotation; }
+Quat GameObject::rotation() const { return parent_ ? kept_world_pose().rotation : local_.rotation; }
 
 void GameObject::watch_pose() { add_watchers_up(1); }
 void GameObject::unwatch_pose() { add_watchers_up(-1); }
@@ -195,11 +225,12 @@ void GameObject::world_moved_watched() { ++world_->watched_pose_serial_; }
 
 void GameObject::set_position(Vec3 w) {
   if (pose_watchers_) world_moved_watched();
+  forget_world_pose();
   if (!parent_) {
     local_.position = w;
     return;
   }
-  place_under(parent_->world_pose(), w);
+  place_under(parent_->kept_world_pose(), w);
 }
 
 void GameObject::place_under(const WorldPose& p, Vec3 w) {
@@ -211,6 +242,7 @@ void GameObject::place_under(const WorldPose& p, Vec3 w) {
 
 void GameObject::set_rotation(Quat w) {
   if (pose_watchers_) world_moved_watched();
+  forget_world_pose();
   local_.rotation = (parent_ ? parent_->rotation().conjugate() * w : w).normalized();
 }
 
@@ -222,7 +254,8 @@ void GameObject::set_pose(Vec3 p, Quat r) {
   }
   // The parent's pose worked out once for both, as set_position and set_rotation each find it.
   if (pose_watchers_) world_moved_watched();
-  const WorldPose at = parent_->world_pose();
+  forget_world_pose();
+  const WorldPose& at = parent_->kept_world_pose();
   place_under(at, p);
   const Quat parent_rotation = parent_->parent_ ? at.rotation : parent_->local_.rotation;
   local_.rotation = (parent_rotation.conjugate() * r).normalized();
@@ -230,7 +263,7 @@ void GameObject::set_pose(Vec3 p, Quat r) {
 
 std::pair<Vec3, Quat> GameObject::position_and_rotation() const {
   if (!parent_) return {local_.position, local_.rotation};
-  const WorldPose at = world_pose();
+  const WorldPose& at = kept_world_pose();
   return {at.position, at.rotation};
 }
 

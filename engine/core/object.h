@@ -147,10 +147,12 @@ class GameObject {
   GameObject* find(std::string_view relative_path) const;  // "A/B/C"
   void set_parent(GameObject* parent, bool keep_world_pose = true);
 
-  // Transform: local values as stored; world pose computed through the parents. Taking the
-  // local transform to change it counts as a move of the object (see watch_pose).
+  // Transform: local values as stored; world pose computed through the parents and kept until
+  // it or a parent moves. Taking the local transform to change it counts as a move of the object
+  // (see watch_pose): change it before the next read of a world pose, do not keep the reference.
   Transform& local() {
     if (pose_watchers_) world_moved_watched();
+    forget_world_pose();
     return local_;
   }
   const Transform& local() const { return local_; }
@@ -164,7 +166,8 @@ class GameObject {
   Vec3 up() const { return rotation().rotate({0, 1, 0}); }
   Vec3 lossy_scale() const;
   Vec3 transform_point(Vec3 local_point) const;
-  // Position, rotation and scale in the world in one walk up the parents.
+  // Position, rotation and scale in the world: folded down from the root as parent world * local,
+  // and kept; asked again before anything up the chain has moved, it is the kept one.
   struct WorldPose {
     Vec3 position;
     Quat rotation;
@@ -215,6 +218,9 @@ class GameObject {
   void world_moved_watched();
   void place_under(const WorldPose& parent, Vec3 world_position);
   void add_watchers_up(std::int64_t count);  // to this object and its parents
+  // The kept world pose of this object and of everything under it is out of date.
+  void forget_world_pose();
+  const WorldPose& kept_world_pose() const;
 
   World* world_;
   Id id_{};
@@ -230,6 +236,10 @@ class GameObject {
   std::uint32_t list_slot_ = 0;  // where it sits in its parent's children or the roots
   std::vector<std::unique_ptr<Component>> components_;
   Transform local_;
+  // The world pose as last worked out. While it is current, so are the parents' (a move forgets
+  // the kept poses of everything under the object moved).
+  mutable WorldPose kept_pose_;
+  mutable bool pose_current_ = false;
   std::uint64_t load_serial_ = 0;  // which scene load brought it
   std::uint32_t construction_ = 0;  // the construction batch that made it (0: none)
   std::uint32_t pose_watchers_ = 0;  // watches of this object and of everything under it

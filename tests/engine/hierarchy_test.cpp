@@ -175,6 +175,62 @@ TEST(Hierarchy, WorldPoseFollowsEveryAncestorOfADeepChain) {
             std::string("/L0").size() * 10 + std::string("/L10").size() * 90 + std::string("/L100").size() * 100);
 }
 
+// The world pose folded afresh from the locals up the chain, for comparison with the kept one.
+GameObject::WorldPose folded(const GameObject& o) {
+  GameObject::WorldPose w;
+  if (const GameObject* p = o.parent()) w = folded(*p);
+  const engine::Transform& l = o.local();
+  w.position = w.position + w.rotation.rotate({l.position.x * w.scale.x, l.position.y * w.scale.y, l.position.z * w.scale.z});
+  w.rotation = w.rotation * l.rotation;
+  w.scale = {w.scale.x * l.scale.x, w.scale.y * l.scale.y, w.scale.z * l.scale.z};
+  return w;
+}
+
+// Every pose is read (and kept) before each move; after it, every object's pose must be the one
+// folded afresh, to the bit, whichever way the move came.
+TEST(Hierarchy, AKeptWorldPoseFollowsEveryMoveUpTheChain) {
+  World world;
+  GameObject* top = world.create_object("Top");
+  GameObject* holder = world.create_object("Holder", top);
+  GameObject* wall = world.create_object("Wall", holder);
+  GameObject* lamp = world.create_object("Lamp", wall);
+  GameObject* bulb = world.create_object("Bulb", lamp);
+  GameObject* post = world.create_object("Post", holder);
+  GameObject* other = world.create_object("Other");
+  const std::vector<GameObject*> all = {top, holder, wall, lamp, bulb, post, other};
+  const engine::Quat turn = engine::Quat::axis_angle({0, 1, 0}, 0.7f);
+  struct Step {
+    const char* what;
+    std::function<void()> move;
+  };
+  const Step steps[] = {
+      {"the top's local position taken", [&] { top->local().position = {3, 1, 2}; }},
+      {"the top's local scale taken", [&] { top->local().scale = {2, 1, 0.5f}; }},
+      {"the holder turned", [&] { holder->set_rotation(turn); }},
+      {"the wall placed", [&] { wall->set_position({1, 2, 3}); }},
+      {"the lamp posed", [&] { lamp->set_pose({-4, 0, 1}, turn * turn); }},
+      {"the bulb's local rotation taken", [&] { bulb->local().rotation = turn; }},
+      {"the wall put under another, keeping its pose", [&] { wall->set_parent(other); }},
+      {"the other moved", [&] { other->set_pose({0, 5, 0}, turn); }},
+      {"the wall put back, its local kept", [&] { wall->set_parent(post, false); }},
+      {"the post moved", [&] { post->set_position({7, 0, 7}); }},
+      {"the wall made a root", [&] { wall->set_parent(nullptr); }},
+      {"the holder moved after the wall left", [&] { holder->set_position({1, 1, 1}); }},
+      {"the new root moved", [&] { wall->local().position = {0, 0, 9}; }},
+  };
+  for (GameObject* o : all) o->world_pose();
+  for (const Step& s : steps) {
+    s.move();
+    for (const GameObject* o : all) {
+      const GameObject::WorldPose kept = o->world_pose(), fresh = folded(*o);
+      EXPECT_EQ(kept.position, fresh.position) << s.what << ": " << o->path();
+      EXPECT_EQ(kept.rotation, fresh.rotation) << s.what << ": " << o->path();
+      EXPECT_EQ(kept.scale, fresh.scale) << s.what << ": " << o->path();
+      EXPECT_EQ(o->position(), fresh.position) << s.what << ": " << o->path();
+    }
+  }
+}
+
 // What keeps a copy of an object's world pose (a static box) watches it, and hears of the moves
 // that change that pose only.
 TEST(Hierarchy, AWatchedPoseTicksForMovesOfItOrItsParentsOnly) {
