@@ -43,6 +43,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -132,6 +133,8 @@ class SceneCache {
   std::shared_ptr<const Scene> get(const std::string& file, std::vector<std::string>& errors);
   const std::filesystem::path& scenes_dir() const { return scenes_dir_; }
   std::size_t parse_count() const { return parses_; }  // files actually read and checked
+  // Held by loaders while they ask, when several threads share the cache.
+  std::mutex& lock() { return lock_; }
 
  private:
   std::shared_ptr<const Scene> read(const std::string& key, std::vector<std::string>& errors);
@@ -153,11 +156,17 @@ class SceneCache {
   // over is read once, however it fails.
   std::map<std::string, std::vector<std::string>, std::less<>> failed_;
   std::size_t parses_ = 0;
+  std::mutex lock_;
 };
+
+// The process's one cache for the scenes folder `scenes_dir`: a game made again (a relaunch, the
+// next run of a benchmark) finds the files read before already checked, while they are unchanged
+// on disk.
+std::shared_ptr<SceneCache> shared_cache(const std::filesystem::path& scenes_dir);
 
 // The World's loader for scene files in `scenes_dir` (content/scenes): checks the whole file first;
 // on error logs every line through engine::log::error and returns nothing, so the current scene
-// stays.
+// stays. Every loader of the same folder shares its shared_cache().
 SceneFileLoader make_loader(std::filesystem::path scenes_dir);
 // The same over a cache the caller keeps (to share it or look at it).
 SceneFileLoader make_loader(std::shared_ptr<SceneCache> cache);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 
@@ -211,7 +213,11 @@ std::shared_ptr<const Scene> SceneCache::read(const std::string& key, std::vecto
 SceneFileLoader make_loader(std::shared_ptr<SceneCache> cache) {
   return [cache](const std::string& file) -> std::function<void(World&)> {
     std::vector<std::string> errors;
-    std::shared_ptr<const Scene> scene = cache->get(file, errors);
+    std::shared_ptr<const Scene> scene;
+    {
+      std::lock_guard<std::mutex> hold(cache->lock());
+      scene = cache->get(file, errors);
+    }
     if (!scene) {
       for (const std::string& e : errors) log::error("{}", e);
       return {};
@@ -228,9 +234,21 @@ void use_text_tables(const fs::path& content_dir) {
 }
 }  // namespace
 
+std::shared_ptr<SceneCache> shared_cache(const fs::path& scenes_dir) {
+  static std::mutex lock;
+  static std::map<std::string, std::shared_ptr<SceneCache>> caches;
+  std::error_code ec;
+  fs::path key = fs::absolute(scenes_dir, ec).lexically_normal();
+  if (ec) key = scenes_dir.lexically_normal();
+  std::lock_guard<std::mutex> hold(lock);
+  std::shared_ptr<SceneCache>& cache = caches[key.generic_string()];
+  if (!cache) cache = std::make_shared<SceneCache>(scenes_dir);
+  return cache;
+}
+
 SceneFileLoader make_loader(fs::path scenes_dir) {
   use_text_tables(scenes_dir.parent_path());
-  return make_loader(std::make_shared<SceneCache>(std::move(scenes_dir)));
+  return make_loader(shared_cache(scenes_dir));
 }
 
 // ---------------------------------------------------------------- build order

@@ -146,6 +146,27 @@ TEST_F(Content, ACachedSceneBuildsTheSameEveryTimeAndRereadsAChangedFile) {
   EXPECT_NE(world.find_path("/Changed"), nullptr);
 }
 
+TEST_F(Content, LoadersOfOneFolderShareOneReadingUntilTheFileChanges) {
+  write("menu.yaml", kMenu);
+  const std::shared_ptr<sf::SceneCache> cache = sf::shared_cache(scenes());
+  EXPECT_EQ(sf::shared_cache(dir / "scenes" / ".." / "scenes"), cache) << "the same folder, spelled otherwise";
+  auto load_in_a_new_world = [&] {
+    World world;
+    world.set_build_order({{"Menu", "menu.yaml", {}}});
+    world.set_scene_file_loader(sf::make_loader(scenes()));
+    world.load_now(0);
+    return snapshot(world);
+  };
+  const std::string first = load_in_a_new_world();
+  EXPECT_NE(first.find("/Menu/Button"), std::string::npos);
+  EXPECT_EQ(load_in_a_new_world(), first);
+  EXPECT_EQ(cache->parse_count(), 1u) << "the second world found menu.yaml checked";
+
+  write("menu.yaml", "objects:\n  - name: Changed\n");
+  EXPECT_NE(load_in_a_new_world().find("/Changed"), std::string::npos);
+  EXPECT_EQ(cache->parse_count(), 2u);
+}
+
 TEST_F(Content, PrefabsInsertTheirRootWithOverridesAndKeepTheirReferencesInside) {
   write("prefabs/car.yaml", R"(objects:
   - name: Car
