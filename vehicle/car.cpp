@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/components/camera.h"
 #include "engine/components/render_data.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/presets.h"
@@ -27,6 +28,22 @@ constexpr float boost_from_rad = 0.14f;
 constexpr float reverse_below_kmh = 1.0f;
 // A chassis lighter than this is a scene mistake: the forces are sized for a real car.
 constexpr float light_car_kg = 100;
+// Wheels are only looked at: a car farther than this from the camera, or nearer but outside a cone
+// wider than any screen's view (cos of 55 degrees off its axis), keeps its wheels where they were
+// last posed; one this near is always posed, its wheels may show at the edge.
+constexpr float wheel_sight_m = 70;
+constexpr float wheels_near_m = 15;
+constexpr float wheel_view_cos = 0.57f;
+
+bool wheels_out_of_sight(const engine::GameObject& car) {
+  engine::Camera* eye = engine::Camera::active(car.world());
+  if (!eye) return false;
+  const auto [from, facing] = eye->object().position_and_rotation();
+  const engine::Vec3 to = car.position() - from;
+  const float d = to.length();
+  if (d < wheels_near_m) return false;
+  return d > wheel_sight_m || engine::dot(to * (1 / d), facing.rotate({0, 0, 1})) < wheel_view_cos;
+}
 
 const char* wheel_names[4] = {"wheel0", "wheel1", "wheel2", "wheel3"};
 
@@ -266,6 +283,7 @@ void Car::on_late() { pose_wheels(); }
 
 void Car::pose_wheels() {
   if (!drivable()) return;
+  if (!player_driven() && wheels_out_of_sight(object())) return;
   engine::physics::PhysicsWorld& w = *bodies();
   // The car's own pose is found once for its four wheels; each wheel is then placed under it as
   // GameObject::set_pose would place it.

@@ -81,6 +81,8 @@ class Car : public engine::Component {
   // while there is no body to build on. Called by the car and by the vehicle system.
   bool refresh();
   void hold_brakes();
+  // The wheel objects put where the physics has the wheels; not for a car the active camera
+  // cannot see (the player's car always), whose wheels wait there until it comes into sight.
   void pose_wheels();
 
  private:

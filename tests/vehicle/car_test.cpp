@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/components/camera.h"
 #include "engine/components/render_data.h"
 #include "track_fixture.h"
+#include "vehicle/ai_driver.h"
 #include "vehicle/presets.h"
 
 namespace vehicle::test {
@@ -245,6 +247,51 @@ TEST_F(CarTest, WheelsAreDrawnWhereThePhysicsPutsThem) {
   int wheels = 0;
   for (engine::GameObject* k : copy->children()) wheels += k->name().rfind("wheel", 0) == 0 ? 1 : 0;
   EXPECT_EQ(wheels, 4);
+}
+
+// Wheels are only looked at: those of a car the camera cannot see (not the player's) wait where
+// they were last posed, and follow the physics again once it is in sight.
+TEST_F(CarTest, WheelsOutOfTheCamerasSightWaitUntilItSeesThem) {
+  Car* c = car({0, 0.05f, 0}, 0, "Traffic");
+  engine::GameObject* goal = world.create_object("Goal");
+  goal->local().position = {0, 0, 400};
+  auto* ai = c->object().add<AiDriver>();
+  ai->markers = {engine::Ref<engine::GameObject>(goal)};
+  ai->loop = false;
+  ai->target_speed = 30;
+  engine::GameObject* eye = world.create_object("Eye");
+  eye->add<engine::Camera>();
+  auto& bodies = world.system<engine::PhysicsScene>().bodies();
+  run(1);
+  ASSERT_FALSE(c->player_driven());
+  struct Case {
+    const char* where;
+    Vec3 offset;   // of the camera from the car
+    bool looking;  // at the car, else away from it
+    bool posed;
+  };
+  const Case cases[] = {
+      {"40 m behind, looking at it", {0, 3, -40}, true, true},
+      {"40 m behind, looking away", {0, 3, -40}, false, false},
+      {"beside it, looking away", {6, 2, 0}, false, true},
+      {"100 m off, looking at it", {0, 3, -100}, true, false},
+      {"20 m to the side, looking at it", {20, 2, 0}, true, true},
+  };
+  engine::GameObject* wheel = c->object().child("wheel0");
+  ASSERT_TRUE(wheel);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.where);
+    const Vec3 at = c->object().position() + k.offset;
+    const Vec3 look = (c->object().position() - at) * (k.looking ? 1.0f : -1.0f);
+    eye->set_pose(at, engine::look_rotation(look.normalized()));
+    run(0.1);
+    const engine::Quat before = std::as_const(*wheel).local().rotation;
+    const Vec3 from = c->object().position();
+    run(0.5);
+    ASSERT_GT((c->object().position() - from).length(), 1.0f) << "the car drives on";
+    if (k.posed) EXPECT_LT((wheel->position() - bodies.wheel_pose(c->vehicle(), 0).position).length(), 1e-3f);
+    EXPECT_EQ(std::as_const(*wheel).local().rotation == before, !k.posed) << "the wheel turned as the car rolled";
+  }
 }
 
 // Wheels follow the physics wherever the car sits in the hierarchy, at speed and in a turn, and
