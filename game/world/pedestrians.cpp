@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/bodies/rigidbody.h"
+#include "engine/components/camera.h"
 #include "engine/components/render_data.h"
 #include "engine/core/world.h"
 #include "game/city/city_parts.h"
@@ -34,6 +35,11 @@ constexpr float kPavementTop = 0.12f, kBridgePavement = 1.5f;
 constexpr float kRoadTop = 0.02f;
 // A new figure keeps this far from the others.
 constexpr float personal_space = 4;
+// Out of the camera's sight and farther than this from the focus, a figure walks every few frames.
+constexpr float unseen_from = 25;
+constexpr std::uint64_t unseen_every = 3;
+// Cos of the half angle of the camera's view cone: wider than any screen's.
+constexpr float view_cos = 0.57f;
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -354,11 +360,11 @@ void Pedestrians::walk(Figure& f, float dt) {
     Vec3 step = away.normalized() * (dodge_speed * dt);
     f.aside = f.aside + step;
     if (f.aside.length() > dodge_reach) f.aside = f.aside.normalized() * dodge_reach;
-    pose(f, on_line + f.aside, away.normalized(), 1.6f);
+    pose(f, on_line + f.aside, away.normalized(), 1.6f, dt);
     return;
   }
   if (hold) {
-    pose(f, here, body->forward(), 0);
+    pose(f, here, body->forward(), 0, dt);
     return;
   }
   f.dodging = false;
@@ -366,13 +372,13 @@ void Pedestrians::walk(Figure& f, float dt) {
   if (f.aside.length() > 0.02f) {
     float back = std::min(f.aside.length(), f.speed * dt);
     f.aside = f.aside - f.aside.normalized() * back;
-    pose(f, on_line + f.aside, (f.aside * -1).normalized(), 1);
+    pose(f, on_line + f.aside, (f.aside * -1).normalized(), 1, dt);
     return;
   }
   f.aside = {};
 
   if (f.crossing && f.along <= 0.01f && !may_cross(f)) {
-    pose(f, on_line, dir, 0);  // waits at the kerb
+    pose(f, on_line, dir, 0, dt);  // waits at the kerb
     return;
   }
   f.along += f.speed * dt;
@@ -384,13 +390,12 @@ void Pedestrians::walk(Figure& f, float dt) {
       next_way(f);
     }
   }
-  pose(f, on_line, dir, 1);
+  pose(f, on_line, dir, 1, dt);
 }
 
-void Pedestrians::pose(Figure& f, Vec3 at, Vec3 heading, float stride) {
+void Pedestrians::pose(Figure& f, Vec3 at, Vec3 heading, float stride, float dt) {
   engine::GameObject* body = f.body.get();
   if (!body) return;
-  const float dt = static_cast<float>(object().world().time().delta);
   // Stride length about 0.7 m: a full cycle of the limbs covers two steps.
   f.swing += stride > 0 ? dt * f.speed * stride * pi / 0.7f : 0;
   if (f.swing > 2 * pi) f.swing -= 2 * pi;
@@ -410,6 +415,7 @@ void Pedestrians::pose(Figure& f, Vec3 at, Vec3 heading, float stride) {
 void Pedestrians::retire(Figure& f) {
   if (engine::GameObject* body = f.body.get()) body->set_active(false);
   f.walking = false;
+  f.owed = 0;
   f.dodging = false;
   f.has_then = false;
   ++retired_;
@@ -453,8 +459,34 @@ void Pedestrians::on_frame() {
   if (!net_) return;
   look_for_cars();
   const float dt = static_cast<float>(object().world().time().delta);
-  for (Figure& f : pool_)
-    if (f.walking) walk(f, dt);
+  engine::Camera* camera = engine::Camera::active(object().world());
+  const engine::GameObject* eye = camera ? &camera->object() : nullptr;
+  const engine::GameObject* focus_at = eye ? focus_object() : nullptr;
+  const Vec3 around = focus_at ? focus_at->position() : Vec3{};
+  ++frames_;
+  for (std::size_t i = 0; i < pool_.size(); ++i) {
+    Figure& f = pool_[i];
+    if (!f.walking) continue;
+    f.owed += dt;
+    if (!walks_now(f, i, focus_at ? eye : nullptr, around)) continue;
+    const float owed = f.owed;
+    f.owed = 0;
+    walk(f, owed);
+  }
+}
+
+bool Pedestrians::walks_now(const Figure& f, std::size_t index, const engine::GameObject* eye, Vec3 around) const {
+  // Spread over the frames by figure, so each frame walks about as many.
+  if (!eye || (frames_ + index) % unseen_every == 0) return true;
+  const engine::GameObject* body = f.body.get();
+  if (!body) return true;
+  const Vec3 p = body->position();
+  if (flat_distance(p, around) < unseen_from) return true;
+  const auto [from, facing] = eye->position_and_rotation();
+  const Vec3 to = p - from;
+  const float d = to.length();
+  if (d >= sight) return false;
+  return d < 1e-3f || engine::dot(to * (1 / d), facing.rotate({0, 0, 1})) >= view_cos;
 }
 
 namespace {

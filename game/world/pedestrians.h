@@ -12,7 +12,10 @@
 // - Figures are generated boxes and spheres (legs, arms, body, head, hair) with a walk by limb
 //   swing; shirts, trousers, skin and hair vary from one to the next.
 // - A scene object: deactivating it hides and parks every figure.
+// - A figure the camera cannot see and away from the focus walks every third frame, three frames'
+//   worth at a time; seen or near, every frame. Without a camera every figure walks every frame.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -69,6 +72,7 @@ class Pedestrians : public engine::Component {
     int dodges = 0;
     Pavement then;             // after a link over a corner: the pavement it leads to
     bool has_then = false;
+    float owed = 0;            // seconds not yet walked (out of sight it walks every few frames)
   };
 
   // Read-only.
@@ -104,7 +108,9 @@ class Pedestrians : public engine::Component {
   void next_way(Figure& f);
   bool may_cross(const Figure& f) const;
   void walk(Figure& f, float dt);
-  void pose(Figure& f, engine::Vec3 at, engine::Vec3 heading, float stride);
+  void pose(Figure& f, engine::Vec3 at, engine::Vec3 heading, float stride, float dt);
+  // Whether the figure walks this frame, or saves its time for a later one.
+  bool walks_now(const Figure& f, std::size_t index, const engine::GameObject* eye, engine::Vec3 around) const;
   void retire(Figure& f);
   void look_for_cars();
 
@@ -116,6 +122,7 @@ class Pedestrians : public engine::Component {
   std::mt19937 random_;
   double next_think_ = 0;
   double cars_seen_at_ = -1;
+  std::uint64_t frames_ = 0;
   int spawned_ = 0;
   int retired_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/components/camera.h"
 #include "game/world/pedestrians.h"
 #include "roads/network_library.h"
 #include "tests/roads/fixture.h"
@@ -155,6 +156,42 @@ TEST_F(PedestriansTest, CrossesAtTheLightsOnlyWhileTheCrossedRoadIsHeldAtRed) {
   }, 300);
   EXPECT_GE(crossings, 2);
   EXPECT_GT(waited_frames, 0) << "it had to wait for the lights at least once";
+}
+
+// Out of the camera's sight and away from the focus a figure walks every third frame, as far in
+// all as one in sight, which moves every frame.
+TEST_F(PedestriansTest, AFigureOutOfSightWalksEveryFewFramesAsFarInAll) {
+  ground(300);
+  auto net = fixture();
+  auto* people = world.create_object("People")->add<streets::Pedestrians>();
+  people->use_network(net);
+  people->people = 1;
+  people->radius = 0;  // nobody spawned but the one placed here
+  const streets::Pavement way = streets::pavement_of(*net, net->road_index("south"), 1, true);
+  people->focus = world.create_object("Focus");
+  people->focus->set_position(way.start + Vec3{40, 0, 0});  // too far to walk every frame for it, near enough to keep
+  engine::GameObject* eye = world.create_object("Eye");
+  eye->add<engine::Camera>();
+  streets::Pedestrians::Figure* f = people->place(way, 5);
+  ASSERT_TRUE(f);
+  run(0.1);
+  for (bool seen : {true, false}) {
+    SCOPED_TRACE(seen ? "in sight" : "out of sight");
+    const Vec3 at = f->body->position();
+    const Vec3 from = at + Vec3{10, 2, 0};
+    eye->set_pose(from, engine::look_rotation(((at - from) * (seen ? 1.0f : -1.0f)).normalized()));
+    run(0.1);
+    const float along = f->along;
+    int moves = 0;
+    for (int i = 0; i < 30; ++i) {
+      const Vec3 before = f->body->position();
+      world.frame(vehicle::test::frame_s);
+      moves += f->body->position() != before;
+    }
+    EXPECT_EQ(moves, seen ? 30 : 10);
+    // Out of sight up to two frames' walk may be owed at either end.
+    EXPECT_NEAR(f->along - along, f->speed * 30 * vehicle::test::frame_s, f->speed * 2 * vehicle::test::frame_s + 1e-4f);
+  }
 }
 
 TEST_F(PedestriansTest, KeepToTheBudgetAndThePavementsRoundAMovingPlayer) {
