@@ -158,13 +158,20 @@ void PhysicsWorld::Impl::gather_collisions(std::vector<ContactEvent>& out) {
     if (points == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // A manifold's few points mostly share one pair: only its deepest (the first of equals) can
+    // be the pair's deepest over all manifolds, which is all the sort below looks at.
+    const std::size_t first = contacts.size();
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       ColliderId c0 = collider_of(o0, pt.m_index0);
       ColliderId c1 = collider_of(o1, pt.m_index1);
       if (!c0.valid() || !c1.valid() || c0 == c1) continue;
       std::uint64_t key = c0 < c1 ? pair_key(c0, c1) : pair_key(c1, c0);
-      contacts.push_back({key, pt.getDistance(), &pt, o0, o1});
+      const float distance = pt.getDistance();
+      auto same = std::find_if(contacts.begin() + static_cast<std::ptrdiff_t>(first), contacts.end(),
+                               [&](const Contact& c) { return c.key == key; });
+      if (same == contacts.end()) contacts.push_back({key, distance, &pt, o0, o1});
+      else if (distance < same->distance) *same = {key, distance, &pt, o0, o1};
     }
   }
   std::stable_sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
