@@ -114,7 +114,9 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
   engine::DriveInput in;
   const Vec3 pos = object().position();
   const Vec3 fwd = object().forward();
-  const float speed_ms = std::abs(car.forward_speed()) / kmh_per_ms;
+  // Read once: the body's velocity does not change while the step is planned.
+  const float kmh = car.forward_speed();
+  const float speed_ms = std::abs(kmh) / kmh_per_ms;
   float desired_kmh = target_speed;
   Vec3 aim = pos + fwd;
 
@@ -132,7 +134,7 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
     float d = flat(aim - pos).length();
     if (d < chase_slowdown) desired_kmh = std::min(desired_kmh, std::max(15.0f, d / chase_slowdown * target_speed));
   } else if (planner_) {
-    desired_kmh = plan_on_roads(car, dt);
+    desired_kmh = plan_on_roads(speed_ms, dt);
     aim = road_aim_;
   } else if (!r.empty()) {
     const int n = static_cast<int>(r.size());
@@ -193,7 +195,6 @@ engine::DriveInput AiDriver::plan(Car& car, const std::vector<engine::GameObject
   float err_share = std::clamp(std::abs(err) / (pi / 2), 0.0f, 1.0f);
   desired_kmh = std::min(desired_kmh, target_speed * (1 - 0.7f * err_share));
 
-  float kmh = car.forward_speed();
   if (planner_ && !direct && kmh > desired_kmh + 1) {
     // On the road the planned speed is a braking curve: follow it closely.
     in.brake = std::clamp((kmh - desired_kmh) / 5, 0.3f, 1.0f);

@@ -83,8 +83,9 @@ class AiDriver : public engine::Component {
   void pick_marker(const std::vector<engine::GameObject*>& route);
   // Road mode: the planner for the configured route, made at the first physics tick.
   bool make_road_route();
-  // The speed (km/h) to drive at now; the point to aim at goes to road_aim_.
-  float plan_on_roads(Car& car, float dt);
+  // The speed (km/h) to drive at now, going at `speed_ms` along its heading; the point to aim at
+  // goes to road_aim_.
+  float plan_on_roads(float speed_ms, float dt);
   void reset_onto_route();
   // Road mode with a prey: the quickest way to it, planned again once it has got away.
   bool make_chase_route(engine::GameObject& prey);

@@ -120,7 +120,7 @@ std::string AiDriver::waiting() const {
   return "";
 }
 
-float AiDriver::plan_on_roads(Car& car, float dt) {
+float AiDriver::plan_on_roads(float speed_ms, float dt) {
   PlannerSettings s;
   s.target_speed = target_speed;
   s.keep_limits = keep_limits;
@@ -131,7 +131,6 @@ float AiDriver::plan_on_roads(Car& car, float dt) {
   s.braking = std::min(braking * 0.5f, 4.0f);
   // Tighter than on a race line: a city corner is driven in its lane, not cut.
   s.lookahead = std::min(lookahead, 4.0f);
-  const float speed_ms = std::abs(car.forward_speed()) / 3.6f;
   // Other cars are looked up a few times a second: the city holds thousands of objects.
   users_age_ -= dt;
   if (users_age_ <= 0) {
