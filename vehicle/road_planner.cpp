@@ -120,8 +120,36 @@ RoadPlan RoadPlanner::plan(Vec3 position, Vec3 forward, float speed_ms, double s
   // and a lane's half width cannot be in it (a metre more for rounding).
   const Vec3 here = route_.point_at(progress_);
   constexpr float ahead_watch = 60;
+  // Nor can one farther than that from the box round the stretch of route the search for it walks
+  // (the segments Route::project looks at, and a metre more of them).
+  Vec3 lo = here, hi = here;
+  if (!others.empty()) {
+    const std::size_t segments = n - 1;
+    const float len = route_.length();
+    float base = route_.loop && len > 0 ? progress_ - std::fmod(std::fmod(progress_, len) + len, len) : 0;
+    for (std::size_t k = 0; k < segments; ++k) {
+      std::size_t at = first + k;
+      if (at >= segments) {
+        if (!route_.loop) break;
+        at -= segments;
+        if (at == 0) base += len;
+      }
+      const RoutePoint& a = route_.points[at];
+      if (base + a.distance > progress_ + ahead_watch + 1) break;
+      for (const Vec3& p : {a.position, route_.points[at + 1].position}) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+    }
+  }
+  auto off_the_stretch = [&](Vec3 p) {
+    const Vec3 out{std::max({lo.x - p.x, 0.0f, p.x - hi.x}), std::max({lo.y - p.y, 0.0f, p.y - hi.y}),
+                   std::max({lo.z - p.z, 0.0f, p.z - hi.z})};
+    return out.length() > lane_half_width + 1;
+  };
   for (const RoadUser& o : others) {
     if ((o.position - here).length() > ahead_watch + lane_half_width + 1) continue;
+    if (off_the_stretch(o.position)) continue;
     float d = route_.project(o.position, progress_, ahead_watch);
     float ahead = d - progress_;
     if (ahead <= 0.5f || ahead > ahead_watch) continue;

@@ -289,7 +289,9 @@ TEST_F(CarTest, WheelsOutOfTheCamerasSightWaitUntilItSeesThem) {
     const Vec3 from = c->object().position();
     run(0.5);
     ASSERT_GT((c->object().position() - from).length(), 1.0f) << "the car drives on";
-    if (k.posed) EXPECT_LT((wheel->position() - bodies.wheel_pose(c->vehicle(), 0).position).length(), 1e-3f);
+    if (k.posed) {
+      EXPECT_LT((wheel->position() - bodies.wheel_pose(c->vehicle(), 0).position).length(), 1e-3f);
+    }
     EXPECT_EQ(std::as_const(*wheel).local().rotation == before, !k.posed) << "the wheel turned as the car rolled";
   }
 }

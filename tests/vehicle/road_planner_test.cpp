@@ -125,4 +125,39 @@ TEST(RoadPlanner, SlowsIntoCornersAndAimsAlongTheTurn) {
   EXPECT_GT(before.aim.x, -1.5f) << "the aim swings towards the turn";
 }
 
+// A stopped car just ahead in the path is seen wherever the path runs: on the straight, in the
+// turn and round the corner; the same car a lane to the side is not in the way.
+TEST(RoadPlanner, SeesAStoppedCarJustAheadAlongTheWholePath) {
+  auto net = load(kPlainCrossing);
+  // South arm, then left into the east arm.
+  const roads::Route route = net->find_route({-1.75f, 0, -100}, {100, 0, 1.75f}, Vec3{0, 0, 1});
+  const float corner = route.project({0, 0, 0}, 0, route.length());
+  struct Case {
+    const char* where;
+    float from;  // metres along the route the planning car stands
+  };
+  const Case cases[] = {
+      {"on the straight", corner - 40},
+      {"in the turn", corner - 10},
+      {"round the corner", corner - 2},
+      {"on the east arm", corner + 20},
+  };
+  for (const Case& c : cases) {
+    for (float side : {0.0f, 3.5f}) {
+      SCOPED_TRACE(std::string(c.where) + (side > 0 ? ", a lane to the side" : ", in the path"));
+      RoadPlanner p(net, route);
+      const Vec3 here = route.point_at(c.from);
+      const Vec3 heading = (route.point_at(c.from + 1) - here).normalized();
+      const float at = c.from + 7;
+      const Vec3 along = (route.point_at(at + 1) - route.point_at(at)).normalized();
+      const Vec3 beside = engine::cross(along, {0, 1, 0}) * side;
+      RoadPlan plan = p.plan(here, heading, 20 / 3.6f, 0, {RoadUser{route.point_at(at) + beside, {}}}, PlannerSettings{});
+      EXPECT_EQ(plan.waiting == Wait::car_ahead, side == 0);
+      if (side == 0) {
+        EXPECT_LT(plan.speed, 0.5f);
+      }
+    }
+  }
+}
+
 }  // namespace vehicle::test
