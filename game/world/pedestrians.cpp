@@ -320,6 +320,10 @@ void Pedestrians::look_for_cars() {
   for (engine::Component* c : object().world().find_all(engine::type_of<vehicle::Car>())) {
     CarSeen seen{c->object().position(), {}};
     if (auto* rb = c->object().get<engine::Rigidbody>(); rb && rb->body()) seen.velocity = rb->velocity();
+    // Worked out here once for every figure that looks at it.
+    const Vec3 v = flat(seen.velocity);
+    seen.speed = v.length();
+    if (seen.speed >= threat_speed) seen.heading = v * (1 / seen.speed);
     cars_.push_back(seen);
   }
 }
@@ -340,10 +344,9 @@ void Pedestrians::walk(Figure& f, float dt) {
   Vec3 away;
   bool hold = false;
   for (const CarSeen& c : cars_) {
-    Vec3 v = flat(c.velocity);
-    float speed = v.length();
+    const float speed = c.speed;
     if (speed < threat_speed) continue;
-    Vec3 heading = v * (1 / speed);
+    const Vec3 heading = c.heading;
     Vec3 rel = flat(here - c.position);
     float ahead = engine::dot(rel, heading);
     if (ahead < -1.5f || ahead > wary_distance + speed * 1.5f) continue;

@@ -99,6 +99,8 @@ class Pedestrians : public engine::Component {
  private:
   struct CarSeen {
     engine::Vec3 position, velocity;
+    float speed = 0;        // on the ground
+    engine::Vec3 heading;   // on the ground, when it moves at all
   };
   void make_pool();
   engine::GameObject* make_figure(int index);
