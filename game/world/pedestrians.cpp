@@ -318,7 +318,8 @@ void Pedestrians::look_for_cars() {
   cars_seen_at_ = now;
   cars_.clear();
   for (engine::Component* c : object().world().find_all(engine::type_of<vehicle::Car>())) {
-    CarSeen seen{c->object().position(), {}};
+    CarSeen seen;
+    seen.position = c->object().position();
     if (auto* rb = c->object().get<engine::Rigidbody>(); rb && rb->body()) seen.velocity = rb->velocity();
     // Worked out here once for every figure that looks at it.
     const Vec3 v = flat(seen.velocity);
