@@ -72,6 +72,17 @@ float volume_of(const Collider& c) {
 
 int as_filter(std::uint32_t bits) { return static_cast<int>(bits); }
 
+// A still collider lives in Bullet's broadphase only, where the pairs, the rays and the wheels find
+// it, and not in its world's list of objects: the world walks that list several times a step
+// (bounds, islands, kinematic states) and the city's thousands of still boxes, asleep and never
+// moved there, made most of those walks. Bullet's removal finds it either way.
+void add_still(PhysicsWorld::Impl& w, btCollisionObject& o, std::uint32_t layer, std::uint32_t mask) {
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  o.setBroadphaseHandle(w.broadphase->createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, as_filter(layer),
+                                                  as_filter(mask), w.dispatcher.get()));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -95,6 +106,7 @@ PhysicsWorld::Impl::~Impl() {
   for (auto& v : vehicles)
     if (v) detach_vehicle(*v);
   vehicles.clear();
+  listed.clear();  // nothing steps again: the order no longer matters
   for (auto& b : bodies)
     if (b && b->in_world) remove_from_world(*b);
   for (auto& c : colliders)
@@ -154,12 +166,40 @@ void PhysicsWorld::Impl::settle_static_tree() {
 
 void PhysicsWorld::Impl::add_to_world(Body& b) {
   world->addRigidBody(b.rigid.get(), as_filter(b.layer), as_filter(b.mask));
+  list(*b.rigid);
   b.in_world = true;
 }
 
 void PhysicsWorld::Impl::remove_from_world(Body& b) {
   world->removeRigidBody(b.rigid.get());
+  unlist(*b.rigid);
   b.in_world = false;
+}
+
+void PhysicsWorld::Impl::list(btCollisionObject& o) {
+  o.setUserIndex3(static_cast<int>(listed.size()));
+  listed.push_back(&o);
+}
+
+void PhysicsWorld::Impl::unlist(btCollisionObject& o) {
+  auto moving = [](const btCollisionObject* x) { return static_cast<ObjectKind>(x->getUserIndex2()) == ObjectKind::body; };
+  const auto at = static_cast<std::size_t>(o.getUserIndex3());
+  if (at >= listed.size() || listed[at] != &o) return;
+  btCollisionObject* last = listed.back();
+  listed[at] = last;
+  last->setUserIndex3(static_cast<int>(at));
+  listed.pop_back();
+  o.setUserIndex3(-1);
+  // Only a moving object's place in Bullet's list matters: put them back in the listed order when
+  // this removal may have changed it.
+  if (!moving(&o) && (last == &o || !moving(last))) return;
+  btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  int n = 0;
+  for (btCollisionObject* x : listed)
+    if (moving(x) && n < objects.size()) {
+      objects[n] = x;
+      x->setWorldArrayIndex(n++);
+    }
 }
 
 void PhysicsWorld::Impl::apply_mass(Body& b) {
@@ -365,8 +405,11 @@ void PhysicsWorld::destroy_body(BodyId id) {
 
 PhysicsWorld::Counts PhysicsWorld::counts() const {
   const Impl& w = *impl_;
+  std::size_t still = 0;
+  for (const auto& c : w.colliders)
+    if (c && c->in_world && !c->owner.valid() && !c->trigger) ++still;
   return {w.bodies.live(), w.colliders.live(), w.vehicles.live(),
-          static_cast<std::size_t>(w.world->getNumCollisionObjects())};
+          static_cast<std::size_t>(w.world->getNumCollisionObjects()) + still};
 }
 
 bool PhysicsWorld::has_body(BodyId id) const {
@@ -603,7 +646,8 @@ ColliderId add_collider(PhysicsWorld::Impl& w, BodyId owner, std::unique_ptr<Col
     ref.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     ref.object->setUserIndex(static_cast<int>(id.value));
     ref.object->setUserIndex2(static_cast<int>(ObjectKind::static_collider));
-    w.world->addCollisionObject(ref.object.get(), as_filter(ref.layer), as_filter(ref.mask));
+    add_still(w, *ref.object, ref.layer, ref.mask);
+    w.list(*ref.object);
     ref.object->forceActivationState(ISLAND_SLEEPING);
     ref.in_world = true;
     ++w.statics_revision;
@@ -621,10 +665,12 @@ void set_static_in_world(PhysicsWorld::Impl& w, Collider& c, bool in) {
   btVector3 lo, hi;
   c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
   if (in) {
-    w.world->addCollisionObject(c.object.get(), as_filter(c.layer), as_filter(c.mask));
+    add_still(w, *c.object, c.layer, c.mask);
+    w.list(*c.object);
     c.object->forceActivationState(ISLAND_SLEEPING);
   } else {
     w.world->removeCollisionObject(c.object.get());
+    w.unlist(*c.object);
   }
   c.in_world = in;
   ++w.statics_revision;

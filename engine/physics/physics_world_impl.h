@@ -192,6 +192,13 @@ struct PhysicsWorld::Impl {
 
   void add_to_world(Body& b);
   void remove_from_world(Body& b);
+  // Bullet's list of objects in the order it would have with the still colliders in it, which
+  // live in its broadphase only (physics_world.cpp, add_still): a removal swaps the last object
+  // of the whole list into the gap, and the moving objects are put back in the order that leaves,
+  // so Bullet works through them as before.
+  std::vector<btCollisionObject*> listed;
+  void list(btCollisionObject& o);
+  void unlist(btCollisionObject& o);
   void rebuild_shape(Body& b);
   void apply_mass(Body& b);
   void wake_around(const btVector3& aabb_min, const btVector3& aabb_max);
