@@ -28,12 +28,22 @@ constexpr float boost_from_rad = 0.14f;
 constexpr float reverse_below_kmh = 1.0f;
 // A chassis lighter than this is a scene mistake: the forces are sized for a real car.
 constexpr float light_car_kg = 100;
-// Wheels are only looked at: a car farther than this from the camera, or nearer but outside a cone
-// wider than any screen's view (cos of 55 degrees off its axis), keeps its wheels where they were
-// last posed; one this near is always posed, its wheels may show at the edge.
+// Wheels are only looked at: a car farther than this from the camera, or nearer but outside the
+// cone round the camera's view out to its screen's corners (and a margin), keeps its wheels where
+// they were last posed; one this near is always posed, its wheels may show at the edge.
 constexpr float wheel_sight_m = 70;
 constexpr float wheels_near_m = 15;
-constexpr float wheel_view_cos = 0.57f;
+constexpr float wheel_view_margin_deg = 8;
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+// The cosine of the angle off the camera's axis to its screen's corners, plus the margin.
+float view_corner_cos(const engine::Camera& eye) {
+  const engine::Vec2 screen = eye.object().world().screen_size;
+  const float aspect = screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f;
+  const float half_fov = std::clamp(eye.field_of_view, 1.0f, 170.0f) * 0.5f * kDegToRad;
+  const float corner = std::atan(std::tan(half_fov) * std::sqrt(1 + aspect * aspect));
+  return std::cos(std::min(corner + wheel_view_margin_deg * kDegToRad, 89.0f * kDegToRad));
+}
 
 bool wheels_out_of_sight(const engine::GameObject& car) {
   engine::Camera* eye = engine::Camera::active(car.world());
@@ -42,7 +52,7 @@ bool wheels_out_of_sight(const engine::GameObject& car) {
   const engine::Vec3 to = car.position() - from;
   const float d = to.length();
   if (d < wheels_near_m) return false;
-  return d > wheel_sight_m || engine::dot(to * (1 / d), facing.rotate({0, 0, 1})) < wheel_view_cos;
+  return d > wheel_sight_m || engine::dot(to * (1 / d), facing.rotate({0, 0, 1})) < view_corner_cos(*eye);
 }
 
 const char* wheel_names[4] = {"wheel0", "wheel1", "wheel2", "wheel3"};

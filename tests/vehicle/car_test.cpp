@@ -294,6 +294,25 @@ TEST_F(CarTest, WheelsOutOfTheCamerasSightWaitUntilItSeesThem) {
     }
     EXPECT_EQ(std::as_const(*wheel).local().rotation == before, !k.posed) << "the wheel turned as the car rolled";
   }
+  // The cone reaches the corners of the screen the camera draws: 62 degrees off its axis, the car
+  // is in the corner of a 65-degree view on a 21:9 phone, out of a 60-degree one on 16:9.
+  struct Screen {
+    engine::Vec2 size;
+    float fov;
+    bool posed;
+  };
+  for (const Screen& k : {Screen{{2520, 1080}, 65, true}, Screen{{1280, 720}, 60, false}}) {
+    SCOPED_TRACE(k.size.x);
+    world.screen_size = k.size;
+    eye->get<engine::Camera>()->field_of_view = k.fov;
+    const Vec3 at = c->object().position() + Vec3{0, 0, -40};
+    eye->set_pose(at, engine::Quat::axis_angle({0, 1, 0}, 62 * 3.14159265f / 180) *
+                          engine::look_rotation((c->object().position() - at).normalized()));
+    run(0.1);
+    const engine::Quat before = std::as_const(*wheel).local().rotation;
+    run(0.5);
+    EXPECT_EQ(std::as_const(*wheel).local().rotation == before, !k.posed) << "the wheel turned as the car rolled";
+  }
 }
 
 // Wheels follow the physics wherever the car sits in the hierarchy, at speed and in a turn, and
