@@ -597,20 +597,31 @@ const SceneRenderer::FarMeshes& SceneRenderer::far_meshes(const std::string& nam
   return far_meshes_[name] = out;
 }
 
+const SceneRenderer::Resolved& SceneRenderer::resolve(std::size_t index, const DrawItem& item) {
+  if (index == resolved_.size()) resolved_.emplace_back();
+  Resolved& r = resolved_[index];
+  if (r.mesh && r.mesh_name == item.mesh && r.picture_name == item.picture) return r;
+  r.mesh_name = item.mesh;
+  r.picture_name = item.picture;
+  r.mesh = &mesh(item.mesh);
+  r.texture = texture(item.picture);
+  r.far = &far_meshes(item.mesh);
+  return r;
+}
+
 void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj) {
   batches_.clear();
   shadow_batches_.clear();
   moving_batches_.clear();
   still_frames_next_.clear();
   proxy_items_.clear();
-  // See-through, mesh, picture, and whether any of its instances stands in the sun's box (the
-  // others need no shadow lookup: their pixels would all find they lie outside the map).
-  using Key = std::tuple<bool, const GpuMesh*, GLuint, bool>;
-  struct Entry {
-    float distance;
-    const DrawItem* item;
-  };
-  std::map<Key, std::vector<Entry>> seen, casting_still, casting_moving;
+  // Last frame's groups are kept with their lists emptied, so a frame allocates nothing for them.
+  for (auto* groups : {&seen_, &casting_still_, &casting_moving_})
+    for (auto& [key, list] : *groups) list.clear();
+  auto& seen = seen_;
+  auto& casting_still = casting_still_;
+  auto& casting_moving = casting_moving_;
+  if (resolved_.size() > scene.items.size()) resolved_.resize(scene.items.size());
   Planes view_planes = planes_of(view_proj, false);
   // The sun's box: only its sides cull, so tall casters beyond its near face still cast.
   Planes light_planes = light_view_proj ? planes_of(*light_view_proj, true) : Planes{};
@@ -620,8 +631,10 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
   float fog_end = scene.environment.fog_density > 0 ? 2.6f / scene.environment.fog_density : 1e30f;
   if (settings_.draw_distance > 0) fog_end = std::min(fog_end, settings_.draw_distance);
   const float far_distance = settings_.far_mesh_distance;
-  for (const DrawItem& item : scene.items) {
-    const GpuMesh& m = mesh(item.mesh);
+  for (std::size_t index = 0; index < scene.items.size(); ++index) {
+    const DrawItem& item = scene.items[index];
+    const Resolved& names = resolve(index, item);
+    const GpuMesh& m = *names.mesh;
     if (!m.ok || item.color.a <= 0) continue;
     const float* c = item.model.m;
     float scale = std::sqrt(std::max({c[0] * c[0] + c[1] * c[1] + c[2] * c[2], c[4] * c[4] + c[5] * c[5] + c[6] * c[6],
@@ -630,7 +643,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
                 c[1] * m.centre.x + c[5] * m.centre.y + c[9] * m.centre.z + c[13],
                 c[2] * m.centre.x + c[6] * m.centre.y + c[10] * m.centre.z + c[14]};
     float radius = m.radius * scale;
-    Key key{item.color.a < 0.999f, &m, texture(item.picture), false};
+    Key key{item.color.a < 0.999f, &m, names.texture, false};
     float distance = (centre - eye).length();
     const float gap = distance - radius;
     const bool in_sun_box = light_view_proj && sphere_inside(light_planes, centre, radius);
@@ -638,7 +651,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
       // Distance to the nearest point of the bounds, so a long block switches when all of it is far.
       const GpuMesh* far = nullptr;
       if (gap > far_distance) {
-        const FarMeshes& f = far_meshes(item.mesh);
+        const FarMeshes& f = *names.far;
         far = gap > 2 * far_distance && f.distant ? f.distant : f.far;
       }
       seen[{std::get<0>(key), far ? far : &m, std::get<2>(key), in_sun_box}].push_back({distance, &item});
@@ -660,7 +673,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
         }
       } else {
         // What the far mesh leaves out is finer than a shadow texel: cast with it at any distance.
-        const GpuMesh* plain = far_meshes(item.mesh).far;
+        const GpuMesh* plain = names.far->far;
         casting[plain ? Key{false, plain, std::get<2>(key), false} : key].push_back({0, &item});
       }
     }
@@ -673,6 +686,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
   std::size_t at = 0;
   auto emit = [&](std::map<Key, std::vector<Entry>>& groups, std::vector<Batch>& out, bool sort) {
     for (auto& [key, list] : groups) {
+      if (list.empty()) continue;
       // Near to far, so the depth test rejects hidden pixels before they are shaded; see-through
       // ones far to near, so they blend over what is behind them.
       if (sort) {

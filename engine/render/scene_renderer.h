@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -174,6 +176,23 @@ class SceneRenderer {
   // Camera batches (what the view can see, near to far) and shadow batches (casters inside the
   // sun's box: those standing still, then those moving), all in one instance buffer.
   void build_batches(const RenderScene& scene, const Mat4& view_proj, const Mat4* light_view_proj);
+  // What an item's names resolve to, kept by its place in the scene's list: the same renderers
+  // come in the same order frame after frame, so a name compared replaces three lookups by name.
+  struct Resolved {
+    std::string mesh_name, picture_name;
+    const GpuMesh* mesh = nullptr;
+    GLuint texture = 0;
+    const FarMeshes* far = nullptr;
+  };
+  const Resolved& resolve(std::size_t index, const DrawItem& item);
+  // See-through, mesh, picture, and whether any of its instances stands in the sun's box (the
+  // others need no shadow lookup: their pixels would all find they lie outside the map).
+  using Key = std::tuple<bool, const GpuMesh*, GLuint, bool>;
+  struct Entry {
+    float distance;
+    const DrawItem* item;
+  };
+  using Groups = std::map<Key, std::vector<Entry>>;
   void bind_instances(const GpuMesh& m, std::size_t first);
   static constexpr float kMirrorDistance = 160;  // metres from the eye that the water mirrors
   std::size_t mirrored_count(const Batch& b, Vec3 eye) const;
@@ -234,6 +253,8 @@ class SceneRenderer {
   std::unordered_map<std::string, GpuMesh> meshes_;
   std::unordered_map<std::string, GLuint> textures_;
   std::vector<Batch> batches_, shadow_batches_, moving_batches_;
+  std::vector<Resolved> resolved_;
+  Groups seen_, casting_still_, casting_moving_;  // this frame's, by batch (build_batches)
   std::vector<float> instance_data_;
   std::unordered_map<std::string, std::optional<ShadowProxy>> proxies_;
   std::unordered_map<std::string, FarMeshes> far_meshes_;

@@ -45,10 +45,12 @@ Color background_colour(World& world) {
 }
 
 bool collect_scene(World& world, render::RenderScene& out) {
-  out.items.clear();
   out.sun.reset();
   Camera* cam = Camera::active(world);
-  if (!cam) return false;
+  if (!cam) {
+    out.items.clear();
+    return false;
+  }
   const GameObject& co = cam->object();
   out.seconds = world.time().scaled;
   out.view.eye = co.position();
@@ -71,11 +73,20 @@ bool collect_scene(World& world, render::RenderScene& out) {
     s.shadows = sun->shadows;
     out.sun = s;
   }
+  // Last frame's items are written over in place: the same renderers come in the same order, so
+  // their names are copied into strings that already hold room for them, with nothing allocated.
+  std::size_t n = 0;
   for (MeshRenderer* mr : MeshRenderer::enabled_in(world)) {
+    if (n == out.items.size()) out.items.emplace_back();
+    render::DrawItem& item = out.items[n++];
     const GameObject::WorldPose pose = mr->object().world_pose();
-    out.items.push_back({mr->mesh, mr->picture, render::Mat4::pose(pose.position, pose.rotation, pose.scale), mr->color,
-                         mr->cast_shadows});
+    item.mesh = mr->mesh;
+    item.picture = mr->picture;
+    item.model = render::Mat4::pose(pose.position, pose.rotation, pose.scale);
+    item.color = mr->color;
+    item.cast_shadows = mr->cast_shadows;
   }
+  out.items.resize(n);
   return true;
 }
 

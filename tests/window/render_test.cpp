@@ -646,6 +646,38 @@ int max_difference(const F& a, const F& b) {
 
 // The UI kept in its layer and laid over the window by the compositor looks as the UI drawn
 // straight over it, frame after frame; a still frame draws nothing again, a change only its tiles.
+TEST_F(GlTest, AnItemGivenAnotherMeshOrPictureIsDrawnWithTheNewOne) {
+  // One renderer through frames whose first item changes name; each frame must cost what a fresh
+  // renderer draws for it (draw calls and triangles) and look the same.
+  SceneRenderer kept;
+  ASSERT_TRUE(kept.init(test_pictures));
+  struct Step {
+    const char* mesh;
+    const char* picture;
+  };
+  const Step steps[] = {{"box", ""}, {"car.taxi", ""}, {"no_such_mesh", ""}, {"box", ""}, {"box", "quad4"}, {"box", ""}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.mesh) + " / " + step.picture);
+    RenderScene s;
+    s.view.eye = {0, 2, -6};
+    s.items.push_back({step.mesh, step.picture, Mat4::pose({0, 1, 0}, {}, {2, 2, 2}), {1, 1, 1, 1}, false});
+    s.items.push_back({"box", "", Mat4::pose({3, 1, 0}, {}, {1, 1, 1}), {0.2f, 0.8f, 0.2f, 1}, false});
+    auto draw = [&](SceneRenderer& r) {
+      clear_to(0, 0, 0);
+      frame_stats().reset();
+      r.render(s, window_->pixel_width(), window_->pixel_height());
+      return std::pair{frame_stats(), read_frame()};
+    };
+    auto [kept_stats, kept_frame] = draw(kept);
+    SceneRenderer fresh;
+    ASSERT_TRUE(fresh.init(test_pictures));
+    auto [fresh_stats, fresh_frame] = draw(fresh);
+    EXPECT_EQ(kept_stats.draw_calls, fresh_stats.draw_calls);
+    EXPECT_EQ(kept_stats.triangles, fresh_stats.triangles);
+    EXPECT_EQ(max_difference(kept_frame, fresh_frame), 0);
+  }
+}
+
 TEST_F(GlTest, TheUiLayerLooksAsTheUiDrawnStraightAndRedrawsOnlyWhatChanged) {
   UiRenderer ui;
   ASSERT_TRUE(ui.init(kFont, kBold, test_pictures));
