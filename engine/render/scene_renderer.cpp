@@ -618,9 +618,6 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
   // Last frame's groups are kept with their lists emptied, so a frame allocates nothing for them.
   for (auto* groups : {&seen_, &casting_still_, &casting_moving_})
     for (auto& [key, list] : *groups) list.clear();
-  auto& seen = seen_;
-  auto& casting_still = casting_still_;
-  auto& casting_moving = casting_moving_;
   if (resolved_.size() > scene.items.size()) resolved_.resize(scene.items.size());
   Planes view_planes = planes_of(view_proj, false);
   // The sun's box: only its sides cull, so tall casters beyond its near face still cast.
@@ -654,7 +651,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
         const FarMeshes& f = *names.far;
         far = gap > 2 * far_distance && f.distant ? f.distant : f.far;
       }
-      seen[{std::get<0>(key), far ? far : &m, std::get<2>(key), in_sun_box}].push_back({distance, &item});
+      seen_[{std::get<0>(key), far ? far : &m, std::get<2>(key), in_sun_box}].push_back({distance, &item});
     }
     if (item.cast_shadows && in_sun_box) {
       // A hash of the mesh and the pose: the same for a caster that has not moved.
@@ -663,7 +660,7 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
       auto before = still_frames_.find(pose);
       int& frames = still_frames_next_[pose];
       frames = std::max(frames, std::min(before == still_frames_.end() ? 1 : before->second + 1, kStillFrames));
-      auto& casting = frames >= kStillFrames ? casting_still : casting_moving;
+      auto& casting = frames >= kStillFrames ? casting_still_ : casting_moving_;
       if (const ShadowProxy* proxy = shadow_proxy(item.mesh)) {
         proxy_items_.push_back({proxy->body, "", item.model, item.color, true});
         casting[{false, &mesh(proxy->body), white_texture_, false}].push_back({0, &proxy_items_.back()});
@@ -679,9 +676,9 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
     }
   }
   std::size_t total = 0;
-  for (auto& [key, list] : seen) total += list.size();
-  for (auto& [key, list] : casting_still) total += list.size();
-  for (auto& [key, list] : casting_moving) total += list.size();
+  for (auto& [key, list] : seen_) total += list.size();
+  for (auto& [key, list] : casting_still_) total += list.size();
+  for (auto& [key, list] : casting_moving_) total += list.size();
   instance_data_.resize(total * kInstanceFloats);
   std::size_t at = 0;
   auto emit = [&](std::map<Key, std::vector<Entry>>& groups, std::vector<Batch>& out, bool sort) {
@@ -704,12 +701,12 @@ void SceneRenderer::build_batches(const RenderScene& scene, const Mat4& view_pro
       }
     }
   };
-  emit(seen, batches_, true);
+  emit(seen_, batches_, true);
   shadow_first_ = at;
-  emit(casting_still, shadow_batches_, false);
+  emit(casting_still_, shadow_batches_, false);
   still_count_ = at - shadow_first_;
   moving_first_ = at;
-  emit(casting_moving, moving_batches_, false);
+  emit(casting_moving_, moving_batches_, false);
   moving_count_ = at - moving_first_;
   still_frames_.swap(still_frames_next_);
   // Opaque batches nearest first too, so what stands in front is drawn before what it hides and the

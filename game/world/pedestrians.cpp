@@ -38,8 +38,6 @@ constexpr float personal_space = 4;
 // Out of the camera's sight and farther than this from the focus, a figure walks every few frames.
 constexpr float unseen_from = 25;
 constexpr std::uint64_t unseen_every = 3;
-// Cos of the half angle of the camera's view cone: wider than any screen's.
-constexpr float view_cos = 0.57f;
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -485,12 +483,7 @@ bool Pedestrians::walks_now(const Figure& f, std::size_t index, const engine::Ga
   const engine::GameObject* body = f.body.get();
   if (!body) return true;
   const Vec3 p = body->position();
-  if (flat_distance(p, around) < unseen_from) return true;
-  const auto [from, facing] = eye->position_and_rotation();
-  const Vec3 to = p - from;
-  const float d = to.length();
-  if (d >= sight) return false;
-  return d < 1e-3f || engine::dot(to * (1 / d), facing.rotate({0, 0, 1})) >= view_cos;
+  return flat_distance(p, around) < unseen_from || !streets::out_of_view(*eye, p, sight);
 }
 
 namespace {

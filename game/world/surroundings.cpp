@@ -48,11 +48,15 @@ engine::GameObject* focus_in(engine::World& world, const engine::Ref<engine::Gam
 
 bool out_of_view(engine::World& world, engine::Vec3 p, float sight) {
   engine::Camera* eye = engine::Camera::active(world);
-  if (!eye) return true;
-  engine::Vec3 to = p - eye->object().position();
-  float d = to.length();
+  return !eye || out_of_view(eye->object(), p, sight);
+}
+
+bool out_of_view(const engine::GameObject& eye, engine::Vec3 p, float sight) {
+  const auto [from, facing] = eye.position_and_rotation();
+  const engine::Vec3 to = p - from;
+  const float d = to.length();
   if (d >= sight || d < 1e-3f) return d >= sight;
-  return engine::dot(to * (1 / d), eye->object().forward()) < view_cos;
+  return engine::dot(to * (1 / d), facing.rotate({0, 0, 1})) < view_cos;
 }
 
 }  // namespace streets

@@ -40,5 +40,7 @@ engine::GameObject* focus_in(engine::World& world, const engine::Ref<engine::Gam
 // True when `p` is at least `sight` metres from the active camera or outside its view (a cone
 // of about 55 degrees each side of its axis); always true without a camera.
 bool out_of_view(engine::World& world, engine::Vec3 p, float sight);
+// The same from a camera's object `eye` the caller has found.
+bool out_of_view(const engine::GameObject& eye, engine::Vec3 p, float sight);
 
 }  // namespace streets
